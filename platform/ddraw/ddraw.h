@@ -1,0 +1,251 @@
+// DirectDraw 7 as Drelk's display code calls it: the device, the display
+// mode, surfaces in the display's pixel format, lock, colour fills, copies
+// with and without a source colour key, scaled copies and palettes.
+//
+// Layer: platform, portable core. The pixel work (fills, copies, keyed and
+// scaled copies) is done here on plain memory; a backend only shows the
+// primary surface after each copy onto it.
+//
+// What the system relies on, and what this layer guarantees:
+// - 0 (DD_OK) for success, a negative DDERR_ code otherwise.
+// - No clipper exists: a Blt or BltFast whose rectangle is empty, inverted or
+//   reaches outside a surface is refused whole with DDERR_INVALIDRECT.
+// - A surface is either locked or has its device context out, never both;
+//   blits onto or from a locked surface are refused with DDERR_SURFACEBUSY.
+// - Video memory is a budget (see platform/test_support.h); surfaces in it are
+//   lost while the window is minimised, and come back with undefined contents
+//   on Restore once the display is held again.
+// - Formats: 8 bits (palette indices), 16 bits (5:6:5), 32 bits (x8r8g8b8).
+//   The pitch is the width times the bytes per pixel, rounded up to 4.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/win32/win32.h"
+
+struct GUID {
+  std::uint32_t Data1;
+  std::uint16_t Data2;
+  std::uint16_t Data3;
+  std::uint8_t Data4[8];
+};
+using REFIID = const GUID&;
+extern const GUID IID_IDirectDraw7;
+
+struct IUnknown;
+
+constexpr HRESULT MakeDdResult(unsigned code) {
+  return static_cast<HRESULT>(0x88760000u + code);
+}
+
+constexpr HRESULT DD_OK = 0;
+constexpr HRESULT DDERR_GENERIC = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT DDERR_INVALIDPARAMS = static_cast<HRESULT>(0x80070057u);
+constexpr HRESULT DDERR_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT DDERR_INVALIDMODE = MakeDdResult(120);
+constexpr HRESULT DDERR_INVALIDOBJECT = MakeDdResult(130);
+constexpr HRESULT DDERR_INVALIDPIXELFORMAT = MakeDdResult(145);
+constexpr HRESULT DDERR_INVALIDRECT = MakeDdResult(150);
+constexpr HRESULT DDERR_NOCOLORKEY = MakeDdResult(215);
+constexpr HRESULT DDERR_NODIRECTDRAWHW = MakeDdResult(250);
+constexpr HRESULT DDERR_NOEXCLUSIVEMODE = MakeDdResult(225);
+constexpr HRESULT DDERR_NOPALETTEATTACHED = MakeDdResult(0x23B);
+constexpr HRESULT DDERR_OUTOFVIDEOMEMORY = MakeDdResult(380);
+constexpr HRESULT DDERR_SURFACEBUSY = MakeDdResult(430);
+constexpr HRESULT DDERR_SURFACELOST = MakeDdResult(450);
+constexpr HRESULT DDERR_UNSUPPORTED = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT DDERR_WRONGMODE = MakeDdResult(587);
+constexpr HRESULT DDERR_NOTLOCKED = MakeDdResult(584);
+constexpr HRESULT DDERR_CANTCREATEDC = MakeDdResult(581);
+constexpr HRESULT DDERR_NODC = MakeDdResult(586);
+
+constexpr bool FAILED(HRESULT r) { return r < 0; }
+constexpr bool SUCCEEDED(HRESULT r) { return r >= 0; }
+
+// SetCooperativeLevel.
+constexpr DWORD DDSCL_FULLSCREEN = 0x00000001;
+constexpr DWORD DDSCL_ALLOWREBOOT = 0x00000002;
+constexpr DWORD DDSCL_NORMAL = 0x00000008;
+constexpr DWORD DDSCL_EXCLUSIVE = 0x00000010;
+
+// DDSURFACEDESC2.dwFlags.
+constexpr DWORD DDSD_CAPS = 0x00000001;
+constexpr DWORD DDSD_HEIGHT = 0x00000002;
+constexpr DWORD DDSD_WIDTH = 0x00000004;
+constexpr DWORD DDSD_PITCH = 0x00000008;
+constexpr DWORD DDSD_BACKBUFFERCOUNT = 0x00000020;
+constexpr DWORD DDSD_LPSURFACE = 0x00000800;
+constexpr DWORD DDSD_PIXELFORMAT = 0x00001000;
+
+// DDSCAPS2.dwCaps.
+constexpr DWORD DDSCAPS_BACKBUFFER = 0x00000004;
+constexpr DWORD DDSCAPS_COMPLEX = 0x00000008;
+constexpr DWORD DDSCAPS_FLIP = 0x00000010;
+constexpr DWORD DDSCAPS_FRONTBUFFER = 0x00000020;
+constexpr DWORD DDSCAPS_OFFSCREENPLAIN = 0x00000040;
+constexpr DWORD DDSCAPS_PRIMARYSURFACE = 0x00000200;
+constexpr DWORD DDSCAPS_SYSTEMMEMORY = 0x00000800;
+constexpr DWORD DDSCAPS_3DDEVICE = 0x00002000;
+constexpr DWORD DDSCAPS_VIDEOMEMORY = 0x00004000;
+
+// Lock.
+constexpr DWORD DDLOCK_WAIT = 0x00000001;
+constexpr DWORD DDLOCK_READONLY = 0x00000010;
+constexpr DWORD DDLOCK_WRITEONLY = 0x00000020;
+
+// Blt and BltFast.
+constexpr DWORD DDBLT_COLORFILL = 0x00000400;
+constexpr DWORD DDBLT_KEYSRC = 0x00008000;
+constexpr DWORD DDBLT_WAIT = 0x01000000;
+constexpr DWORD DDBLTFAST_NOCOLORKEY = 0x00000000;
+constexpr DWORD DDBLTFAST_SRCCOLORKEY = 0x00000001;
+constexpr DWORD DDBLTFAST_WAIT = 0x00000010;
+
+// SetColorKey.
+constexpr DWORD DDCKEY_SRCBLT = 0x00000008;
+
+// CreatePalette.
+constexpr DWORD DDPCAPS_8BIT = 0x00000004;
+constexpr DWORD DDPCAPS_ALLOW256 = 0x00000040;
+
+#pragma pack(push, 4)
+
+struct DDCOLORKEY {
+  DWORD dwColorSpaceLowValue;
+  DWORD dwColorSpaceHighValue;
+};
+using LPDDCOLORKEY = DDCOLORKEY*;
+
+struct DDSCAPS2 {
+  DWORD dwCaps;
+  DWORD dwCaps2;
+  DWORD dwCaps3;
+  DWORD dwCaps4;
+};
+using LPDDSCAPS2 = DDSCAPS2*;
+
+struct DDPIXELFORMAT {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwFourCC;
+  DWORD dwRGBBitCount;
+  DWORD dwRBitMask;
+  DWORD dwGBitMask;
+  DWORD dwBBitMask;
+  DWORD dwRGBAlphaBitMask;
+};
+
+// 124 bytes, the size the system puts in dwSize. Our own layout: it holds
+// the fields this layer reads or fills, packed so the size holds on 64 bits.
+struct DDSURFACEDESC2 {
+  DWORD dwSize;
+  DWORD dwFlags;
+  DWORD dwHeight;
+  DWORD dwWidth;
+  LONG lPitch;
+  DWORD dwBackBufferCount;
+  DWORD dwRefreshRate;
+  DWORD dwAlphaBitDepth;
+  LPVOID lpSurface;
+  DDCOLORKEY ddckCKDestOverlay;
+  DDCOLORKEY ddckCKDestBlt;
+  DDCOLORKEY ddckCKSrcOverlay;
+  DDCOLORKEY ddckCKSrcBlt;
+  DDPIXELFORMAT ddpfPixelFormat;
+  DDSCAPS2 ddsCaps;
+  DWORD dwTextureStage;
+};
+using LPDDSURFACEDESC2 = DDSURFACEDESC2*;
+
+// 100 bytes, the size the system puts in dwSize; only the fill colour and the
+// keys are read by this layer.
+struct DDBLTFX {
+  DWORD dwSize;
+  DWORD dwDDFX;
+  DWORD dwROP;
+  DWORD dwReserved[17];
+  DWORD dwFillColor;
+  DDCOLORKEY ddckDestColorkey;
+  DDCOLORKEY ddckSrcColorkey;
+};
+using LPDDBLTFX = DDBLTFX*;
+
+#pragma pack(pop)
+
+static_assert(sizeof(DDSURFACEDESC2) == 124);
+static_assert(sizeof(DDBLTFX) == 100);
+
+struct PALETTEENTRY {
+  BYTE peRed;
+  BYTE peGreen;
+  BYTE peBlue;
+  BYTE peFlags;
+};
+using LPPALETTEENTRY = PALETTEENTRY*;
+
+class IDirectDraw7;
+class IDirectDrawSurface7;
+class IDirectDrawPalette;
+using LPDIRECTDRAW7 = IDirectDraw7*;
+using LPDIRECTDRAWSURFACE7 = IDirectDrawSurface7*;
+using LPDIRECTDRAWPALETTE = IDirectDrawPalette*;
+
+namespace drelk::platform {
+struct SurfaceState;
+struct PaletteState;
+struct DeviceState;
+}  // namespace drelk::platform
+
+// A 256-entry palette for 8-bit surfaces.
+class IDirectDrawPalette {
+ public:
+  ULONG AddRef();
+  ULONG Release();
+  HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries);
+  HRESULT SetEntries(DWORD flags, DWORD base, DWORD count, const PALETTEENTRY* entries);
+
+  drelk::platform::PaletteState* state_ = nullptr;  // owned; layer-internal
+};
+
+class IDirectDrawSurface7 {
+ public:
+  ULONG AddRef();
+  // The primary surface takes its back buffer with it.
+  ULONG Release();
+  HRESULT GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* attached);
+  HRESULT IsLost();
+  HRESULT Restore();
+  // Only the whole surface can be locked: rect must be null.
+  HRESULT Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD flags, HANDLE event);
+  HRESULT Unlock(LPRECT rect);
+  HRESULT GetSurfaceDesc(LPDDSURFACEDESC2 desc);
+  HRESULT BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags);
+  HRESULT Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect, DWORD flags,
+              LPDDBLTFX fx);
+  HRESULT SetColorKey(DWORD flags, LPDDCOLORKEY key);
+  HRESULT GetColorKey(DWORD flags, LPDDCOLORKEY key);
+  HRESULT SetPalette(LPDIRECTDRAWPALETTE palette);
+  HRESULT GetDC(HDC* dc);
+  HRESULT ReleaseDC(HDC dc);
+
+  drelk::platform::SurfaceState* state_ = nullptr;  // owned; layer-internal
+};
+
+class IDirectDraw7 {
+ public:
+  ULONG AddRef();
+  // The last release gives the display mode back to the desktop.
+  ULONG Release();
+  HRESULT SetCooperativeLevel(HWND window, DWORD flags);
+  HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
+                         DWORD flags);
+  HRESULT RestoreDisplayMode();
+  HRESULT CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer);
+  HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
+                        IUnknown* outer);
+
+  drelk::platform::DeviceState* state_ = nullptr;  // owned; layer-internal
+};
+
+// Only the primary display driver (null GUID) and IID_IDirectDraw7 exist.
+HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* outer);

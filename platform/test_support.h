@@ -1,0 +1,94 @@
+// Test support: drive the platform layer from a test, on the headless backend.
+//
+// Layer: platform. The headless backend is a real display, keyboard and clock
+// that live in memory; this header is how tests (ours, and those of games built
+// on Drelk) set keys, post desktop events, make surfaces lost, limit video
+// memory, make a named platform call fail once, and read back the message
+// boxes shown and the frames presented.
+//
+// Call UseHeadlessBackend() first in every test: it selects the headless
+// backend and resets the whole platform to its start state.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/win32/win32.h"
+
+namespace drelk::testing {
+
+// Selects the headless backend and resets every platform state: windows,
+// classes, the queue, timers, keys, surfaces, the budget, faults, records
+// and the clock (0).
+void UseHeadlessBackend();
+
+// Keys: the state GetAsyncKeyState reads, as if the key went down or up.
+// Posts WM_KEYDOWN / WM_KEYUP too, as the real backends do.
+void SetKey(int virtualKey, bool down);
+void ReleaseAllKeys();
+
+// Desktop events, delivered on the next PeekMessageA as a backend would.
+void PostKeyEvent(int virtualKey, bool down);
+void PostCharEvent(std::uint8_t cp1251);
+void PostMouseMove(int x, int y);
+void PostMouseButton(int button, bool down, bool doubleClick = false);
+void PostMinimise();  // WM_ACTIVATE(WA_INACTIVE, minimised) and video surfaces lost
+void PostRestore();   // WM_ACTIVATE(WA_ACTIVE, 0); the display is held again
+void PostClose();     // WM_CLOSE, as the window manager's close request
+
+// Surfaces.
+void LoseSurface(IDirectDrawSurface7* surface);
+bool SurfaceIsInVideoMemory(IDirectDrawSurface7* surface);
+// Bytes of video memory; the default is kDefaultVideoMemory.
+constexpr std::size_t kDefaultVideoMemory = 32u * 1024u * 1024u;
+void SetVideoMemoryBudget(std::size_t bytes);
+std::size_t VideoMemoryInUse();
+// Depths the headless display accepts in SetDisplayMode (default 8, 16, 32).
+void SetSupportedDepths(std::vector<int> depths);
+int DisplayDepth();  // 0 while no mode is set
+
+// Faults: the next call of the named platform operation fails with its SDK
+// error. Names: "RegisterClassA", "CreateWindowExA", "DirectDrawCreateEx",
+// "SetCooperativeLevel", "SetDisplayMode", "CreateSurface",
+// "GetAttachedSurface", "Lock", "GetDC", "Restore", "CreatePalette".
+// count: how many calls in a row fail.
+void FailNextCall(const char* name, int count = 1);
+
+// What was shown: message boxes (text and caption as the system passed them,
+// Windows-1251), frames presented, and the last presented frame.
+struct MessageBoxRecord {
+  std::string text;
+  std::string caption;
+};
+std::vector<MessageBoxRecord> MessageBoxesShown();
+int FramesPresented();
+// The last frame as the screen showed it (x8r8g8b8 after palette lookup at
+// 8 bits, 5:6:5 at 16). Empty before the first frame.
+struct FrameRecord {
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 0;
+  int pitch = 0;
+  std::vector<std::uint8_t> pixels;
+};
+FrameRecord LastFrame();
+
+// A journal of platform calls, off until enabled: one line per call of
+// interest, for example "Blt fill (100,100)-(101,101) 0xffffff = 0",
+// "Release surface 800x600 primary", "Release DirectDraw",
+// "PostQuitMessage 0", "MessageBoxA".
+void EnableJournal(bool on);
+std::vector<std::string> Journal();
+void ClearJournal();
+
+// The millisecond clock timeGetTime reads. Starts at 0 on headless.
+void SetClock(DWORD ms);
+void AdvanceClock(DWORD ms);
+
+// The cursor's show count (ShowCursor), and whether the window is shown.
+int CursorShowCount();
+
+}  // namespace drelk::testing
