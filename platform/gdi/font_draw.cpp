@@ -1,0 +1,127 @@
+// Text measuring and drawing: cached glyph runs written as spans.
+//
+// Layer: platform, portable core. Needs only the glyph cache. The writers are
+// templated on the bytes per pixel and chosen once per call; a glyph is a list
+// of row spans, each clipped once and stored with a plain fill.
+//
+// Drawing stops at the first glyph whose ink cannot reach the target any more,
+// so a string far longer than the target costs what shows of it.
+#include <climits>
+#include <cstring>
+
+#include "platform/gdi/font_internal.h"
+
+namespace drelk::platform {
+namespace {
+
+bool UsableTarget(const PixelTarget& t) {
+  if (!t.pixels || t.width <= 0 || t.height <= 0) return false;
+  if (t.bytesPerPixel != 1 && t.bytesPerPixel != 2 && t.bytesPerPixel != 4) return false;
+  return static_cast<long long>(t.pitch) >= static_cast<long long>(t.width) * t.bytesPerPixel;
+}
+
+std::uint8_t* RowOf(const PixelTarget& t, long long y) {
+  return t.pixels + static_cast<std::ptrdiff_t>(y) * t.pitch;
+}
+
+// Pixels [x0, x1) of one row, both already inside the target.
+template <int Bpp>
+void FillSpan(std::uint8_t* row, long long x0, long long x1, std::uint32_t pixel) {
+  if constexpr (Bpp == 1) {
+    std::memset(row + x0, static_cast<int>(pixel & 0xFFu), static_cast<std::size_t>(x1 - x0));
+  } else {
+    using Word = std::conditional_t<Bpp == 2, std::uint16_t, std::uint32_t>;
+    const Word value = static_cast<Word>(pixel);
+    // memcpy keeps unaligned pitches defined; it compiles to one store.
+    for (std::uint8_t* p = row + x0 * Bpp; x0 < x1; ++x0, p += Bpp) std::memcpy(p, &value, Bpp);
+  }
+}
+
+template <int Bpp>
+void FillBox(const PixelTarget& t, long long left, long long top, long long right, long long bottom,
+             std::uint32_t pixel) {
+  if (left < 0) left = 0;
+  if (top < 0) top = 0;
+  if (right > t.width) right = t.width;
+  if (bottom > t.height) bottom = t.height;
+  if (left >= right) return;
+  for (long long y = top; y < bottom; ++y) FillSpan<Bpp>(RowOf(t, y), left, right, pixel);
+}
+
+template <int Bpp>
+void DrawRunsAs(const GlyphRun* runs, std::uint32_t count, long long penX, long long y, const PixelTarget& t,
+                std::uint32_t pixel) {
+  for (const GlyphRun* run = runs; run != runs + count; ++run) {
+    const long long py = y + run->row;
+    if (py < 0 || py >= t.height) continue;
+    long long x0 = penX + run->x;
+    long long x1 = x0 + run->length;
+    if (x0 < 0) x0 = 0;
+    if (x1 > t.width) x1 = t.width;
+    if (x0 < x1) FillSpan<Bpp>(RowOf(t, py), x0, x1, pixel);
+  }
+}
+
+template <int Bpp>
+void DrawTextAs(const SizedFont& font, const std::uint8_t* text, int length, long long x, long long y,
+                const PixelTarget& t, std::uint32_t textPixel, bool opaque, std::uint32_t backPixel) {
+  const long long cell = font.cellHeight;
+  if (opaque) {
+    // The box ends at the text's width or the right edge, whichever is first.
+    long long right = x;
+    for (int i = 0; i < length && right < t.width; ++i) right += GlyphOf(font, text[i]).advance;
+    FillBox<Bpp>(t, x, y, right, y + cell, backPixel);
+  }
+  if (!font.face || y >= t.height || y + cell <= 0) return;
+  long long pen = x;
+  for (int i = 0; i < length; ++i) {
+    if (pen + font.inkLeft >= t.width) break;
+    const Glyph& glyph = GlyphOf(font, text[i]);
+    // Taken after GlyphOf, which may have grown the run store.
+    if (glyph.runCount != 0) DrawRunsAs<Bpp>(font.runs.data() + glyph.firstRun, glyph.runCount, pen, y, t, textPixel);
+    pen += glyph.advance;
+  }
+}
+
+}  // namespace
+
+void DrawRuns(const GlyphRun* runs, std::uint32_t count, long long x, long long y, const PixelTarget& target,
+              std::uint32_t textPixel) {
+  if (!runs || !UsableTarget(target)) return;
+  switch (target.bytesPerPixel) {
+    case 1: DrawRunsAs<1>(runs, count, x, y, target, textPixel); break;
+    case 2: DrawRunsAs<2>(runs, count, x, y, target, textPixel); break;
+    default: DrawRunsAs<4>(runs, count, x, y, target, textPixel); break;
+  }
+}
+
+int CharAdvance(const SizedFont* font, std::uint8_t byte) { return font ? GlyphOf(*font, byte).advance : 0; }
+
+int TextWidth(const SizedFont* font, const std::uint8_t* text, int length) {
+  if (!font || !text) return 0;
+  long long width = 0;
+  for (int i = 0; i < length && width < INT_MAX; ++i) width += GlyphOf(*font, text[i]).advance;
+  return width < INT_MAX ? static_cast<int>(width) : INT_MAX;
+}
+
+void DrawText(const SizedFont* font, const std::uint8_t* text, int length, int x, int y, const PixelTarget& target,
+              std::uint32_t textPixel, bool opaque, std::uint32_t backPixel) {
+  if (!font || !text || length <= 0 || !UsableTarget(target)) return;
+  switch (target.bytesPerPixel) {
+    case 1: DrawTextAs<1>(*font, text, length, x, y, target, textPixel, opaque, backPixel); break;
+    case 2: DrawTextAs<2>(*font, text, length, x, y, target, textPixel, opaque, backPixel); break;
+    default: DrawTextAs<4>(*font, text, length, x, y, target, textPixel, opaque, backPixel); break;
+  }
+}
+
+int DrawCodePoint(const SizedFont* font, char32_t codePoint, int x, int y, const PixelTarget& target,
+                  std::uint32_t textPixel) {
+  if (!font) return 0;
+  Glyph glyph;
+  std::vector<GlyphRun> runs;
+  RasteriseGlyph(*font, codePoint, glyph, runs);
+  if (!runs.empty()) DrawRuns(runs.data(), glyph.runCount, x, y, target, textPixel);
+  return glyph.advance;
+}
+
+}  // namespace drelk::platform

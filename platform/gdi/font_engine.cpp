@@ -1,0 +1,315 @@
+// Font lookup and caches: fontconfig matches, FreeType faces and sized fonts.
+//
+// Layer: platform, portable core. Needs fontconfig (our own configuration,
+// loaded on the first request) and FreeType (one library for the engine).
+//
+// Three caches, each filled once and kept until ResetFontEngine:
+//   requests  (height, bold, italic, face name) -> font: the per-string
+//             CreateFontA of the system costs a short scan and no allocation;
+//   families  (family, bold, italic) -> face, after the fallback chain;
+//   faces     (file, index) -> FT_Face, each file opened once;
+//   fonts     (face, cell, synthetic bold) -> SizedFont with its own FT_Size.
+//
+// Limits: one thread. A charset suffix on the name (" Cyr", " CE"...) is
+// dropped: every face we accept must cover Cyrillic.
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/gdi/font_internal.h"
+
+namespace drelk::platform {
+namespace {
+
+constexpr int kDefaultCell = 16;
+constexpr int kMaxCell = 1024;  // keeps run coordinates and glyph memory small
+constexpr int kBoldWeight = 600;
+
+struct FaceFile {
+  std::string path;
+  int index = 0;
+  FT_Face face = nullptr;  // null: the file could not be opened
+};
+
+struct FamilyMatch {
+  std::string family;
+  bool bold = false;
+  bool italic = false;
+  FT_Face face = nullptr;  // null: the built-in font
+  bool syntheticBold = false;
+};
+
+struct Request {
+  int height = 0;
+  bool bold = false;
+  bool italic = false;
+  std::string faceName;
+  const SizedFont* font = nullptr;
+};
+
+struct Engine {
+  FT_Library library = nullptr;
+  bool libraryFailed = false;
+  FcConfig* config = nullptr;
+  bool configFailed = false;
+  std::vector<std::unique_ptr<FaceFile>> files;
+  std::vector<FamilyMatch> families;
+  std::vector<std::unique_ptr<SizedFont>> fonts;
+  std::vector<Request> requests;
+  std::size_t lastRequest = 0;
+};
+
+Engine& TheEngine() {
+  static Engine engine;
+  return engine;
+}
+
+FT_Library Library() {
+  Engine& e = TheEngine();
+  if (!e.library && !e.libraryFailed && FT_Init_FreeType(&e.library) != 0) {
+    e.library = nullptr;
+    e.libraryFailed = true;
+  }
+  return e.library;
+}
+
+FcConfig* Config() {
+  Engine& e = TheEngine();
+  if (!e.config && !e.configFailed) {
+    e.config = FcInitLoadConfigAndFonts();
+    e.configFailed = e.config == nullptr;
+  }
+  return e.config;
+}
+
+FT_Face OpenFace(const std::string& path, int index) {
+  Engine& e = TheEngine();
+  for (const auto& file : e.files)
+    if (file->index == index && file->path == path) return file->face;
+  auto file = std::make_unique<FaceFile>();
+  file->path = path;
+  file->index = index;
+  FT_Library library = Library();
+  if (library && FT_New_Face(library, path.c_str(), index, &file->face) != 0) file->face = nullptr;
+  // Bitmap-only faces cannot be sized to an arbitrary cell.
+  if (file->face && !FT_IS_SCALABLE(file->face)) {
+    FT_Done_Face(file->face);
+    file->face = nullptr;
+  }
+  FT_Face face = file->face;
+  e.files.push_back(std::move(file));
+  return face;
+}
+
+// "Arial Cyr" -> "Arial": Windows names its charset variants with a suffix.
+std::string StripCharsetSuffix(std::string_view name) {
+  static constexpr std::string_view kSuffixes[] = {" Cyr", " CE", " Greek", " Tur", " Baltic", " (Hebrew)",
+                                                   " (Arabic)", " (Vietnamese)"};
+  for (std::string_view suffix : kSuffixes)
+    if (name.size() > suffix.size() && name.substr(name.size() - suffix.size()) == suffix) {
+      name.remove_suffix(suffix.size());
+      break;
+    }
+  return std::string(name);
+}
+
+// Asks fontconfig for a face of `family` that covers Cyrillic; sets
+// `isBold` from the face found.
+FT_Face MatchFamily(const std::string& family, bool bold, bool italic, bool& isBold) {
+  FcConfig* config = Config();
+  if (!config) return nullptr;
+  FcPattern* pattern = FcPatternCreate();
+  FcCharSet* cyrillic = FcCharSetCreate();
+  if (!pattern || !cyrillic) {
+    if (pattern) FcPatternDestroy(pattern);
+    if (cyrillic) FcCharSetDestroy(cyrillic);
+    return nullptr;
+  }
+  FcCharSetAddChar(cyrillic, 0x0410);
+  FcCharSetAddChar(cyrillic, 0x044F);
+  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcPatternAddCharSet(pattern, FC_CHARSET, cyrillic);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  FcPattern* match = FcFontMatch(config, pattern, &result);
+  FT_Face face = nullptr;
+  if (match) {
+    FcCharSet* coverage = nullptr;
+    FcChar8* file = nullptr;
+    int index = 0;
+    int weight = FC_WEIGHT_REGULAR;
+    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &coverage) == FcResultMatch &&
+        FcCharSetHasChar(coverage, 0x0410) && FcCharSetHasChar(coverage, 0x044F) &&
+        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+      if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
+      face = OpenFace(reinterpret_cast<const char*>(file), index);
+      isBold = weight >= FC_WEIGHT_DEMIBOLD;
+    }
+    FcPatternDestroy(match);
+  }
+  FcCharSetDestroy(cyrillic);
+  FcPatternDestroy(pattern);
+  return face;
+}
+
+const FamilyMatch& ResolveFamily(const std::string& family, bool bold, bool italic) {
+  Engine& e = TheEngine();
+  for (const FamilyMatch& m : e.families)
+    if (m.bold == bold && m.italic == italic && m.family == family) return m;
+  FamilyMatch m;
+  m.family = family;
+  m.bold = bold;
+  m.italic = italic;
+  const std::string chain[] = {family, "DejaVu Sans", "sans-serif"};
+  for (const std::string& candidate : chain) {
+    if (candidate.empty()) continue;
+    bool isBold = false;
+    m.face = MatchFamily(candidate, bold, italic, isBold);
+    if (m.face) {
+      m.syntheticBold = bold && !isBold;
+      break;
+    }
+  }
+  e.families.push_back(std::move(m));
+  return e.families.back();
+}
+
+// Ascent and descent in font units as Windows measures a cell: the OS/2
+// table's Windows metrics, else the horizontal header.
+void CellMetrics(FT_Face face, long& ascent, long& descent) {
+  const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  if (os2 && os2->version != 0xFFFF && os2->usWinAscent + os2->usWinDescent > 0) {
+    ascent = os2->usWinAscent;
+    descent = os2->usWinDescent;
+  } else {
+    ascent = face->ascender;
+    descent = -static_cast<long>(face->descender);
+  }
+  if (ascent + descent <= 0) {
+    ascent = face->units_per_EM > 0 ? face->units_per_EM : 1;
+    descent = 0;
+  }
+}
+
+int CellFromHeight(FT_Face face, int height) {
+  if (height == 0) return kDefaultCell;
+  if (height > 0) return std::min(height, kMaxCell);
+  // An em request: -height pixels per em; the cell is the em scaled by
+  // (ascent + descent) / units per em.
+  const long em = height < -kMaxCell ? kMaxCell : -static_cast<long>(height);
+  if (!face || face->units_per_EM == 0) return static_cast<int>(em);
+  long ascent = 0, descent = 0;
+  CellMetrics(face, ascent, descent);
+  const long cell = (em * (ascent + descent) + face->units_per_EM / 2) / face->units_per_EM;
+  return static_cast<int>(std::clamp<long>(cell, 1, kMaxCell));
+}
+
+SizedFont* NewFont(FT_Face face, int cell, bool syntheticBold) {
+  auto font = std::make_unique<SizedFont>();
+  font->cellHeight = cell;
+  font->baseline = cell - cell / 8;
+  if (face && FT_New_Size(face, &font->size) == 0) {
+    long ascent = 0, descent = 0;
+    CellMetrics(face, ascent, descent);
+    // Scale so that ascent + descent spans exactly the cell; FreeType's own
+    // rounded size metrics come out a pixel taller.
+    FT_Size_RequestRec request{};
+    request.type = FT_SIZE_REQUEST_TYPE_SCALES;
+    request.width = request.height = FT_DivFix(static_cast<FT_Long>(cell) * 64, ascent + descent);
+    if (FT_Activate_Size(font->size) == 0 && FT_Request_Size(face, &request) == 0) {
+      font->face = face;
+      font->syntheticBold = syntheticBold;
+      font->baseline = static_cast<int>((2 * cell * ascent + (ascent + descent)) / (2 * (ascent + descent)));
+      const double pixelsPerUnit = static_cast<double>(cell) / static_cast<double>(ascent + descent);
+      const double left = std::floor(static_cast<double>(face->bbox.xMin) * pixelsPerUnit);
+      font->inkLeft = static_cast<int>(std::clamp(left, -static_cast<double>(4 * kMaxCell), 0.0)) - 2;
+    } else {
+      FT_Done_Size(font->size);
+      font->size = nullptr;
+    }
+  }
+  if (!font->face) {
+    // The built-in font: no images, 8 pixel cells.
+    for (Glyph& glyph : font->glyphs) glyph = Glyph{0, 0, 8, true};
+  }
+  TheEngine().fonts.push_back(std::move(font));
+  return TheEngine().fonts.back().get();
+}
+
+const SizedFont* SizedFor(FT_Face face, int height, bool syntheticBold) {
+  const int cell = std::max(1, CellFromHeight(face, height));
+  for (const auto& font : TheEngine().fonts)
+    if (font->face == face && font->cellHeight == cell && font->syntheticBold == syntheticBold) return font.get();
+  return NewFont(face, cell, syntheticBold);
+}
+
+bool SameRequest(const Request& r, int height, bool bold, bool italic, const char* faceName) {
+  return r.height == height && r.bold == bold && r.italic == italic && std::strcmp(r.faceName.c_str(), faceName) == 0;
+}
+
+}  // namespace
+
+const SizedFont* FindFont(int height, int weight, bool italic, const char* faceName) {
+  Engine& e = TheEngine();
+  const bool bold = weight >= kBoldWeight;
+  if (!faceName) faceName = "";
+  if (e.lastRequest < e.requests.size() && SameRequest(e.requests[e.lastRequest], height, bold, italic, faceName))
+    return e.requests[e.lastRequest].font;
+  for (std::size_t i = 0; i < e.requests.size(); ++i)
+    if (SameRequest(e.requests[i], height, bold, italic, faceName)) {
+      e.lastRequest = i;
+      return e.requests[i].font;
+    }
+  std::string family = StripCharsetSuffix(faceName);
+  if (family.empty()) family = "sans-serif";
+  const FamilyMatch& match = ResolveFamily(family, bold, italic);
+  const SizedFont* font = SizedFor(match.face, height, match.syntheticBold);
+  e.requests.push_back({height, bold, italic, faceName, font});
+  e.lastRequest = e.requests.size() - 1;
+  return font;
+}
+
+const SizedFont* FindFontInFile(const char* path, int height, int weight) {
+  FT_Face face = path ? OpenFace(path, 0) : nullptr;
+  bool isBold = face && (face->style_flags & FT_STYLE_FLAG_BOLD);
+  return SizedFor(face, height, face && weight >= kBoldWeight && !isBold);
+}
+
+const SizedFont* DefaultFont() { return FindFont(kDefaultCell, 400, false, "sans-serif"); }
+
+bool HasGlyphImages(const SizedFont* font) { return font && font->face; }
+int CellHeight(const SizedFont* font) { return font ? font->cellHeight : 0; }
+int Baseline(const SizedFont* font) { return font ? font->baseline : 0; }
+
+void ResetFontEngine() {
+  Engine& e = TheEngine();
+  e.requests.clear();
+  e.families.clear();
+  for (auto& font : e.fonts)
+    if (font->size) FT_Done_Size(font->size);
+  e.fonts.clear();
+  for (auto& file : e.files)
+    if (file->face) FT_Done_Face(file->face);
+  e.files.clear();
+  if (e.library) FT_Done_FreeType(e.library);
+  e.library = nullptr;
+  e.libraryFailed = false;
+  if (e.config) FcConfigDestroy(e.config);
+  e.config = nullptr;
+  e.configFailed = false;
+  e.lastRequest = 0;
+}
+
+}  // namespace drelk::platform
