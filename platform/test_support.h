@@ -75,6 +75,8 @@ struct FrameRecord {
   std::vector<std::uint8_t> pixels;
 };
 FrameRecord LastFrame();
+// Keeping the last frame costs a copy per frame; benchmarks turn it off.
+void SetFrameCapture(bool on);
 
 // A journal of platform calls, off until enabled: one line per call of
 // interest, for example "Blt fill (100,100)-(101,101) 0xffffff = 0",

@@ -1,0 +1,142 @@
+// Program entry, the window procedure, the main loop, the fatal report and
+// the start-up and shutdown orders.
+//
+// Layer: system (application shell). Needs the display (display/) and,
+// through the frame routine, the demonstration frame (app/frame.h). Every
+// service is started here and released on WM_DESTROY, display first.
+#include "app/winmain.h"
+
+#include "display/display.h"
+
+HWND MainWindow = nullptr;
+std::uint8_t AppActive = 0;
+std::uint8_t JoystickPresent = 0;
+std::uint8_t QuitRequested = 0;
+std::int32_t ScreenWidth = 1024;
+std::int32_t ScreenHeight = 768;
+std::uint16_t ColorDepth = 16;
+bool FatalErrorShown = false;
+
+namespace {
+
+constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kTimerPeriodMs = 1000;
+constexpr WORD kIconResource = 101;
+
+// "Программа прервана\nОшибка в %s" in Windows-1251: the program was
+// aborted, error in the named step.
+constexpr char kFatalFormat[] =
+    "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 \xEF\xF0\xE5\xF0\xE2\xE0\xED\xE0\n"
+    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE2 %s";
+
+FrameRoutine g_frameRoutine = nullptr;
+
+// Releases, in the shutdown order, every service that exists.
+void ReleaseServices() {
+  ReleaseDirectDraw();
+  // Sound and input come with their own services; each release does nothing
+  // when its service never started.
+}
+
+}  // namespace
+
+void SetFrameRoutine(FrameRoutine routine) { g_frameRoutine = routine; }
+
+// The demonstration frame; defined with the demonstration (app/frame.cpp).
+void RenderFrame();
+
+LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_DESTROY:
+      AppActive = 0;
+      KillTimer(MainWindow, kTimerId);
+      ReleaseServices();
+      PostQuitMessage(0);
+      return 0;
+    case WM_ACTIVATE:
+      AppActive = HIWORD(wParam) == 0 ? 1 : 0;
+      return 0;
+    case WM_TIMER:
+      return 0;
+    case WM_CHAR:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_RBUTTONDBLCLK:
+      // The mouse and keyboard state for game code takes these.
+      return 0;
+    default:
+      return DefWindowProcA(window, message, wParam, lParam);
+  }
+}
+
+bool PumpMessage() {
+  MSG msg;
+  if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (msg.message == WM_QUIT) return true;
+  TranslateMessage(&msg);
+  DispatchMessageA(&msg);
+  return false;
+}
+
+void ShowFatalError(HWND window, const char* label) {
+  FatalErrorShown = true;
+  ReleaseServices();
+  ShowWindow(window, SW_HIDE);
+  char message[256];
+  wsprintfA(message, kFatalFormat, label);
+  MessageBoxA(window, message, "Drelk", MB_OK);
+  DestroyWindow(window);
+}
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  WNDCLASSA wc{};
+  wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
+  wc.lpfnWndProc = WindowProc;
+  wc.cbClsExtra = 0;
+  wc.cbWndExtra = 0;
+  wc.hInstance = instance;
+  wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
+  wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+  wc.lpszMenuName = "game";
+  wc.lpszClassName = "game";
+  if (!RegisterClassA(&wc)) return 0;
+
+  MainWindow = CreateWindowExA(0, "game", "game", WS_POPUP, 0, 0, ScreenWidth, ScreenHeight, nullptr,
+                               nullptr, instance, nullptr);
+  if (!MainWindow) return 0;
+  ShowWindow(MainWindow, showCommand);
+  UpdateWindow(MainWindow);
+  ShowCursor(FALSE);
+  SetTimer(MainWindow, kTimerId, kTimerPeriodMs, nullptr);
+
+  ScreenWidth = 800;
+  ScreenHeight = 600;
+  ColorDepth = 32;
+  if (!InitDirectDraw(MainWindow, ColorDepth)) {
+    ShowFatalError(MainWindow, "InitDirectDraw");
+    return 0;
+  }
+
+  const FrameRoutine frame = g_frameRoutine ? g_frameRoutine : RenderFrame;
+  for (;;) {
+    MSG msg;
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) break;
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+    if (!AppActive) continue;
+    if (!RestoreSurfaces()) break;
+    frame();
+    if ((GetAsyncKeyState(VK_ESCAPE) & 0x8000) || QuitRequested) {
+      DestroyWindow(MainWindow);
+      continue;  // the display is gone: no screenshot in this pass
+    }
+  }
+  return 0;
+}

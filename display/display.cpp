@@ -1,0 +1,191 @@
+// The display device and its surfaces: start-up in exclusive full screen,
+// the primary chain, the canvas and the colour probe, placement of
+// off-screen surfaces, restoring lost surfaces, locking, the copy of the
+// canvas to the screen, and the release of it all.
+//
+// Layer: system (display). Needs the window and screen globals (app/winmain.h)
+// and the fatal report. Failures of start-up steps are reported through
+// ShowFatalError with the step's label; everything else fails silently.
+#include "display/display.h"
+
+#include <cstring>
+
+#include "app/winmain.h"
+
+LPDIRECTDRAW7 DirectDraw = nullptr;
+LPDIRECTDRAWSURFACE7 PrimarySurface = nullptr;
+LPDIRECTDRAWSURFACE7 FlipBuffer = nullptr;
+LPDIRECTDRAWSURFACE7 Canvas = nullptr;
+LPDIRECTDRAWSURFACE7 ColorProbe = nullptr;
+LPDIRECTDRAWPALETTE Palette = nullptr;
+std::uint32_t ColorKey = 0;
+LPDIRECTDRAWSURFACE7 SpriteSurfaces[kSpriteSlots] = {};
+std::int32_t SpriteCount = 0;
+std::int32_t SurfaceMemory = 3;
+
+namespace {
+
+// A surface that stays lost (the display is held by someone else) is given
+// up after this many restore-and-lock rounds.
+constexpr int kLockTries = 4;
+
+constexpr DWORD kSurfaceDescSize = 124;
+
+void ZeroDesc(DDSURFACEDESC2& desc) {
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = kSurfaceDescSize;
+}
+
+bool Report(HWND window, const char* label) {
+  ShowFatalError(window, label);
+  return false;
+}
+
+// Off-screen surface under the SurfaceMemory policy: video first, system
+// memory second, as the policy allows.
+LPDIRECTDRAWSURFACE7 CreateOffscreen(int width, int height, DWORD videoCaps, DWORD systemCaps) {
+  if (!DirectDraw) return nullptr;
+  DDSURFACEDESC2 desc;
+  LPDIRECTDRAWSURFACE7 surface = nullptr;
+  if (SurfaceMemory == 3 || SurfaceMemory == 2) {
+    ZeroDesc(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.ddsCaps.dwCaps = videoCaps;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    if (DirectDraw->CreateSurface(&desc, &surface, nullptr) >= 0) return surface;
+    if (SurfaceMemory == 2) return nullptr;
+  }
+  if (SurfaceMemory == 3 || SurfaceMemory == 1) {
+    ZeroDesc(desc);
+    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+    desc.ddsCaps.dwCaps = systemCaps;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    if (DirectDraw->CreateSurface(&desc, &surface, nullptr) >= 0) return surface;
+    return nullptr;
+  }
+  return nullptr;
+}
+
+template <typename T>
+void ReleaseAndClear(T*& object) {
+  if (object) {
+    object->Release();
+    object = nullptr;
+  }
+}
+
+}  // namespace
+
+bool InitDirectDraw(HWND window, int depth) {
+  PrimarySurface = nullptr;
+  FlipBuffer = nullptr;
+  Canvas = nullptr;
+  Palette = nullptr;
+  if (DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&DirectDraw), IID_IDirectDraw7, nullptr) != DD_OK)
+    return Report(window, "DirectDrawCreate");
+  if (DirectDraw->SetCooperativeLevel(window, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE) != DD_OK)
+    return Report(window, "SetCooperativeLevel");
+  ColorDepth = static_cast<std::uint16_t>(depth == 8 || depth == 16 || depth == 32 ? depth : 16);
+  switch (ColorDepth) {
+    case 8: ColorKey = 254; break;
+    case 16: ColorKey = 0xF81F; break;
+    default: ColorKey = 0xFF00FF; break;
+  }
+  if (DirectDraw->SetDisplayMode(static_cast<DWORD>(ScreenWidth), static_cast<DWORD>(ScreenHeight), ColorDepth,
+                                 0, 0) != DD_OK)
+    return Report(window, "SetDisplayMode");
+  if (!CreateMainSurfaces()) return Report(window, "CreateMainSurfaces");
+  // 8-bit mode takes its palette from the bitmap files service, which
+  // attaches it here once it exists.
+  return true;
+}
+
+bool CreateMainSurfaces() {
+  DDSURFACEDESC2 desc;
+  ZeroDesc(desc);
+  desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+  desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+  desc.dwBackBufferCount = 1;
+  if (DirectDraw->CreateSurface(&desc, &PrimarySurface, nullptr) != DD_OK) return false;
+  DDSCAPS2 caps{};
+  caps.dwCaps = DDSCAPS_BACKBUFFER;
+  if (PrimarySurface->GetAttachedSurface(&caps, &FlipBuffer) != DD_OK) return false;
+  Canvas = CreateCanvasSurface(ScreenWidth, ScreenHeight);
+  if (!Canvas) return false;
+  ColorProbe = CreateSpriteSurface(16, 16);
+  if (!ColorProbe) return false;
+  return true;
+}
+
+LPDIRECTDRAWSURFACE7 CreateSpriteSurface(int width, int height) {
+  return CreateOffscreen(width, height, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY,
+                         DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY);
+}
+
+LPDIRECTDRAWSURFACE7 CreateCanvasSurface(int width, int height) {
+  return CreateOffscreen(width, height, DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_VIDEOMEMORY,
+                         DDSCAPS_OFFSCREENPLAIN | DDSCAPS_3DDEVICE | DDSCAPS_SYSTEMMEMORY);
+}
+
+void ReleaseDirectDraw() {
+  if (!DirectDraw) return;
+  ReleaseAndClear(PrimarySurface);
+  FlipBuffer = nullptr;  // went with the primary surface
+  ReleaseAndClear(Canvas);
+  ReleaseAndClear(Palette);
+  // The count is game code's to keep; the table has room for 400 and no more.
+  const int count = SpriteCount < 0 ? 0 : (SpriteCount > kSpriteSlots ? kSpriteSlots : SpriteCount);
+  for (int i = 0; i < count; ++i) ReleaseAndClear(SpriteSurfaces[i]);
+  ReleaseAndClear(ColorProbe);
+  ReleaseAndClear(DirectDraw);
+}
+
+bool RestoreSurfaces() {
+  if (!PrimarySurface) return false;
+  if (PrimarySurface->IsLost() != DD_OK) {
+    PrimarySurface->Restore();
+    if (Canvas && Canvas->IsLost() != DD_OK) Canvas->Restore();
+  }
+  return true;
+}
+
+void PresentCanvas() {
+  if (!AppActive || !PrimarySurface || !Canvas) return;
+  RECT source{0, 0, ScreenWidth, ScreenHeight};
+  PrimarySurface->BltFast(0, 0, Canvas, &source, DDBLTFAST_WAIT | DDBLTFAST_NOCOLORKEY);
+}
+
+void* LockSurface(LPDIRECTDRAWSURFACE7 surface) {
+  if (!surface) return nullptr;
+  DDSURFACEDESC2 desc;
+  ZeroDesc(desc);
+  HRESULT result = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+  for (int tries = 1; result == DDERR_SURFACELOST && tries < kLockTries; ++tries) {
+    surface->Restore();
+    ZeroDesc(desc);
+    result = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
+  }
+  return result == DD_OK ? desc.lpSurface : nullptr;
+}
+
+void UnlockSurface(LPDIRECTDRAWSURFACE7 surface) {
+  if (surface) surface->Unlock(nullptr);
+}
+
+bool ClearSurface(LPDIRECTDRAWSURFACE7 surface) {
+  if (!surface) return false;
+  DDSURFACEDESC2 desc;
+  ZeroDesc(desc);
+  if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) < 0) return false;
+  std::memset(desc.lpSurface, 0, static_cast<std::size_t>(desc.lPitch) * desc.dwHeight);
+  surface->Unlock(nullptr);
+  return true;
+}
+
+bool SetSurfaceColorKey(LPDIRECTDRAWSURFACE7 surface) {
+  if (!surface) return false;
+  DDCOLORKEY key{ColorKey, ColorKey};
+  return surface->SetColorKey(DDCKEY_SRCBLT, &key) == DD_OK;
+}

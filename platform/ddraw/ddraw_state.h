@@ -1,0 +1,87 @@
+// The state behind the DirectDraw objects, shared by the ddraw and gdi cores.
+//
+// Layer: platform, portable core (internal). Game code never sees these.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/ddraw/ddraw.h"
+
+namespace drelk::platform {
+
+struct DeviceState {
+  ULONG refs = 1;
+  HWND window = nullptr;
+  bool exclusive = false;
+  int width = 0;  // the display mode; 0 until SetDisplayMode succeeds
+  int height = 0;
+  int bitsPerPixel = 0;
+  IDirectDrawSurface7* primary = nullptr;
+  std::vector<std::uint32_t> convertScratch;  // 8-bit frames turned into x8r8g8b8
+};
+
+struct PaletteState {
+  ULONG refs = 1;
+  PALETTEENTRY entries[256] = {};
+};
+
+struct SurfaceState {
+  ULONG refs = 1;
+  IDirectDrawSurface7* self = nullptr;
+  DeviceState* device = nullptr;  // null once the device is gone
+  int width = 0;
+  int height = 0;
+  int bitsPerPixel = 32;
+  int pitch = 0;
+  std::unique_ptr<std::uint8_t[]> memory;
+  DWORD caps = 0;
+  bool videoMemory = false;
+  bool primary = false;
+  bool backBuffer = false;
+  bool lost = false;
+  bool locked = false;
+  HDC dc = nullptr;  // the device context that is out, if any
+  bool hasSourceKey = false;
+  DDCOLORKEY sourceKey = {};
+  IDirectDrawPalette* palette = nullptr;
+  IDirectDrawSurface7* attached = nullptr;  // the primary's back buffer
+
+  std::size_t Bytes() const { return static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height); }
+};
+
+// Bytes per row for a width at a depth: rounded up to a multiple of 4.
+inline int PitchFor(int width, int bitsPerPixel) {
+  return ((width * (bitsPerPixel / 8)) + 3) & ~3;
+}
+
+// The display: held unless the window is minimised.
+bool DisplayHeld();
+// Minimising loses every surface in video memory; restoring lets them come back.
+void SetDisplayHeld(bool held);
+void LoseSurfaceState(SurfaceState* surface);
+
+std::size_t VideoMemoryBudget();
+std::size_t VideoMemoryUsed();
+void SetVideoMemoryBudgetBytes(std::size_t bytes);
+
+// The device whose primary surface the screen shows, or null.
+DeviceState* CurrentDevice();
+
+// A context whose surface is going away (gdi/dc.cpp).
+void OrphanContext(HDC dc);
+
+// Drops every device, surface and palette state (tests' reset).
+void ResetDirectDraw();
+
+// A colour reference (0x00BBGGRR) as a pixel of the format: the conversion
+// that text, background fills and the colour probe share. At 8 bits: the
+// nearest entry of the palette (or of the default palette when null).
+std::uint32_t ColorRefToPixel(COLORREF color, int bitsPerPixel, const PaletteState* palette);
+// The palette that colours an 8-bit surface: its own, else the primary's.
+const PaletteState* EffectivePalette(const SurfaceState* surface);
+const PALETTEENTRY* DefaultPalette();
+
+}  // namespace drelk::platform

@@ -1,0 +1,267 @@
+// DirectDraw surfaces: reference counts, loss and restore, lock, colour
+// fills, copies with and without a source colour key, scaled copies.
+//
+// Layer: platform, portable core. No clipper exists: a rectangle that is
+// empty, inverted or reaches outside a surface is refused whole. A copy onto
+// the primary surface completes a frame, which the backend then shows.
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/ddraw/ddraw_state.h"
+#include "platform/ddraw/pixels.h"
+#include "platform/diagnostics.h"
+
+namespace drelk::platform {
+void UnregisterSurface(SurfaceState* surface);
+void PresentPrimary(SurfaceState* primary);
+}  // namespace drelk::platform
+
+using namespace drelk::platform;
+
+namespace {
+
+bool RectInside(const RECT& r, const SurfaceState* s) {
+  return r.left >= 0 && r.top >= 0 && r.left < r.right && r.top < r.bottom && r.right <= s->width &&
+         r.bottom <= s->height;
+}
+
+RECT WholeOf(const SurfaceState* s) { return RECT{0, 0, s->width, s->height}; }
+
+PixelSpan SpanOf(const SurfaceState* s, const RECT& r) {
+  const int bytes = s->bitsPerPixel / 8;
+  return PixelSpan{s->memory.get() + static_cast<std::ptrdiff_t>(r.top) * s->pitch +
+                       static_cast<std::ptrdiff_t>(r.left) * bytes,
+                   s->pitch, r.right - r.left, r.bottom - r.top};
+}
+
+// A surface that blits may touch: alive, not lost, neither locked nor lent out.
+HRESULT UsableForBlit(const SurfaceState* s) {
+  if (!s || !s->memory) return DDERR_SURFACELOST;
+  if (s->lost) return DDERR_SURFACELOST;
+  if (s->locked || s->dc) return DDERR_SURFACEBUSY;
+  return DD_OK;
+}
+
+const char* PlaceOf(const SurfaceState* s) {
+  if (s->primary) return "primary";
+  if (s->backBuffer) return "backbuffer";
+  return s->videoMemory ? "video" : "system";
+}
+
+// Copies src (sourceRect) onto dest (destRect), stretching when the sizes
+// differ. Both rectangles are validated by the caller.
+HRESULT CopyRect(SurfaceState* dest, const RECT& d, SurfaceState* src, const RECT& s, bool keyed) {
+  if (dest->bitsPerPixel != src->bitsPerPixel) return DDERR_INVALIDPIXELFORMAT;
+  if (keyed && !src->hasSourceKey) return DDERR_NOCOLORKEY;
+  const PixelSpan out = SpanOf(dest, d);
+  PixelSpan in = SpanOf(src, s);
+  const std::uint32_t low = src->sourceKey.dwColorSpaceLowValue;
+  const std::uint32_t high = src->sourceKey.dwColorSpaceHighValue;
+  const bool scaled = out.width != in.width || out.height != in.height;
+  std::unique_ptr<std::uint8_t[]> copy;
+  if (scaled && dest == src) {
+    // A stretch within one surface reads what it writes: read from a copy.
+    const int bytes = src->bitsPerPixel / 8;
+    const int rowBytes = in.width * bytes;
+    copy.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rowBytes) * in.height]);
+    if (!copy) return DDERR_OUTOFMEMORY;
+    for (int y = 0; y < in.height; ++y)
+      std::memcpy(copy.get() + static_cast<std::size_t>(y) * rowBytes, RowOf<std::uint8_t>(in, y), rowBytes);
+    in = PixelSpan{copy.get(), rowBytes, in.width, in.height};
+  }
+  DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
+    if (scaled) {
+      if (keyed)
+        ScaledCopyPixels<Pixel, true>(out, in, low, high);
+      else
+        ScaledCopyPixels<Pixel, false>(out, in, low, high);
+    } else if (keyed) {
+      KeyedCopyPixels<Pixel>(out, in, low, high);
+    } else {
+      CopyPixels(out, in, static_cast<int>(sizeof(Pixel)));
+    }
+  });
+  if (dest->primary) PresentPrimary(dest);
+  return DD_OK;
+}
+
+}  // namespace
+
+ULONG IDirectDrawSurface7::AddRef() { return ++state_->refs; }
+
+ULONG IDirectDrawSurface7::Release() {
+  SurfaceState* s = state_;
+  if (--s->refs > 0) return s->refs;
+  Journalf("Release surface %dx%d %s", s->width, s->height, PlaceOf(s));
+  if (s->dc) OrphanContext(s->dc);
+  if (s->attached) {
+    // The back buffer of a flipping chain goes with its primary surface.
+    SurfaceState* back = s->attached->state_;
+    UnregisterSurface(back);
+    delete back->self;
+    delete back;
+  }
+  if (s->device && s->device->primary == this) s->device->primary = nullptr;
+  if (s->palette) s->palette->Release();
+  UnregisterSurface(s);
+  delete s;
+  delete this;
+  return 0;
+}
+
+HRESULT IDirectDrawSurface7::GetAttachedSurface(LPDDSCAPS2 caps, LPDIRECTDRAWSURFACE7* attached) {
+  if (!attached) return DDERR_INVALIDPARAMS;
+  *attached = nullptr;
+  if (!caps) return DDERR_INVALIDPARAMS;
+  if (ShouldFail("GetAttachedSurface")) return DDERR_GENERIC;
+  // The chain owns its back buffer, so no reference is added here.
+  if ((caps->dwCaps & DDSCAPS_BACKBUFFER) && state_->attached) {
+    *attached = state_->attached;
+    return DD_OK;
+  }
+  return DDERR_INVALIDPARAMS;
+}
+
+HRESULT IDirectDrawSurface7::IsLost() { return state_->lost ? DDERR_SURFACELOST : DD_OK; }
+
+HRESULT IDirectDrawSurface7::Restore() {
+  SurfaceState* s = state_;
+  if (!s->device || !s->memory) return DDERR_INVALIDOBJECT;
+  if (!s->lost) return DD_OK;
+  if (ShouldFail("Restore")) return DDERR_WRONGMODE;
+  if (!DisplayHeld()) return DDERR_WRONGMODE;
+  // The pixels of a restored surface are undefined; the next frame redraws them.
+  s->lost = false;
+  if (s->attached) s->attached->state_->lost = false;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface7::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HANDLE) {
+  SurfaceState* s = state_;
+  if (rect || !desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+  if (ShouldFail("Lock")) return DDERR_GENERIC;
+  if (!s->memory || s->lost) return DDERR_SURFACELOST;
+  if (s->locked || s->dc) return DDERR_SURFACEBUSY;
+  s->locked = true;
+  return GetSurfaceDesc(desc);
+}
+
+HRESULT IDirectDrawSurface7::Unlock(LPRECT rect) {
+  if (rect) return DDERR_INVALIDPARAMS;
+  if (!state_->locked) return DDERR_NOTLOCKED;
+  state_->locked = false;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface7::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
+  const SurfaceState* s = state_;
+  if (!desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
+  std::memset(desc, 0, sizeof *desc);
+  desc->dwSize = sizeof(DDSURFACEDESC2);
+  desc->dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH | DDSD_PITCH | DDSD_PIXELFORMAT |
+                  (s->locked ? DDSD_LPSURFACE : 0);
+  desc->dwWidth = static_cast<DWORD>(s->width);
+  desc->dwHeight = static_cast<DWORD>(s->height);
+  desc->lPitch = s->pitch;
+  desc->lpSurface = s->locked ? s->memory.get() : nullptr;
+  desc->ddsCaps.dwCaps = s->caps;
+  DDPIXELFORMAT& pf = desc->ddpfPixelFormat;
+  pf.dwSize = sizeof(DDPIXELFORMAT);
+  pf.dwRGBBitCount = static_cast<DWORD>(s->bitsPerPixel);
+  if (s->bitsPerPixel == 16) {
+    pf.dwRBitMask = 0xF800;
+    pf.dwGBitMask = 0x07E0;
+    pf.dwBBitMask = 0x001F;
+  } else if (s->bitsPerPixel == 32) {
+    pf.dwRBitMask = 0x00FF0000;
+    pf.dwGBitMask = 0x0000FF00;
+    pf.dwBBitMask = 0x000000FF;
+  }
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                                     DWORD flags) {
+  if (!source) return DDERR_INVALIDPARAMS;
+  SurfaceState* dest = state_;
+  SurfaceState* src = source->state_;
+  HRESULT r = UsableForBlit(dest);
+  if (r == DD_OK) r = UsableForBlit(src);
+  const RECT s = sourceRect ? *sourceRect : (src->memory ? WholeOf(src) : RECT{});
+  if (r == DD_OK && (!RectInside(s, src) || x > 16384 || y > 16384)) r = DDERR_INVALIDRECT;
+  RECT d{};
+  if (r == DD_OK) {
+    d = RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x) + (s.right - s.left),
+             static_cast<LONG>(y) + (s.bottom - s.top)};
+    if (!RectInside(d, dest)) r = DDERR_INVALIDRECT;
+  }
+  if (r == DD_OK) r = CopyRect(dest, d, src, s, (flags & DDBLTFAST_SRCCOLORKEY) != 0);
+  Journalf("BltFast (%u,%u) = %d", x, y, static_cast<int>(r));
+  return r;
+}
+
+HRESULT IDirectDrawSurface7::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                                 DWORD flags, LPDDBLTFX fx) {
+  SurfaceState* dest = state_;
+  const RECT d = destRect ? *destRect : (dest->memory ? WholeOf(dest) : RECT{});
+  HRESULT r;
+  if (flags & DDBLT_COLORFILL) {
+    if (!fx || fx->dwSize != sizeof(DDBLTFX) || source) {
+      r = DDERR_INVALIDPARAMS;
+    } else if ((r = UsableForBlit(dest)) == DD_OK) {
+      if (!RectInside(d, dest)) {
+        r = DDERR_INVALIDRECT;
+      } else {
+        const PixelSpan span = SpanOf(dest, d);
+        const std::uint32_t value = fx->dwFillColor;
+        DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() { FillPixels<Pixel>(span, value); });
+        if (dest->primary) PresentPrimary(dest);
+      }
+    }
+    if (g_journalOn)
+      Journalf("Blt fill (%d,%d)-(%d,%d) 0x%x = %d", d.left, d.top, d.right, d.bottom,
+               fx ? fx->dwFillColor : 0u, static_cast<int>(r));
+    return r;
+  }
+  if (!source) return DDERR_INVALIDPARAMS;
+  SurfaceState* src = source->state_;
+  r = UsableForBlit(dest);
+  if (r == DD_OK) r = UsableForBlit(src);
+  if (r == DD_OK) {
+    const RECT s = sourceRect ? *sourceRect : WholeOf(src);
+    if (!RectInside(d, dest) || !RectInside(s, src))
+      r = DDERR_INVALIDRECT;
+    else
+      r = CopyRect(dest, d, src, s, (flags & DDBLT_KEYSRC) != 0);
+  }
+  Journalf("Blt copy (%d,%d)-(%d,%d) = %d", d.left, d.top, d.right, d.bottom, static_cast<int>(r));
+  return r;
+}
+
+HRESULT IDirectDrawSurface7::SetColorKey(DWORD flags, LPDDCOLORKEY key) {
+  if (flags != DDCKEY_SRCBLT) return DDERR_UNSUPPORTED;
+  if (!key) {
+    state_->hasSourceKey = false;
+    return DD_OK;
+  }
+  state_->sourceKey = *key;
+  state_->hasSourceKey = true;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface7::GetColorKey(DWORD flags, LPDDCOLORKEY key) {
+  if (flags != DDCKEY_SRCBLT || !key) return DDERR_INVALIDPARAMS;
+  if (!state_->hasSourceKey) return DDERR_NOCOLORKEY;
+  *key = state_->sourceKey;
+  return DD_OK;
+}
+
+HRESULT IDirectDrawSurface7::SetPalette(LPDIRECTDRAWPALETTE palette) {
+  if (state_->bitsPerPixel != 8 && palette) return DDERR_INVALIDPIXELFORMAT;
+  if (palette) palette->AddRef();
+  if (state_->palette) state_->palette->Release();
+  state_->palette = palette;
+  if (palette && state_->primary) PresentPrimary(state_);
+  return DD_OK;
+}

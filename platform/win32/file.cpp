@@ -1,0 +1,127 @@
+// Files over POSIX: CreateFileA, GetFileSize, ReadFile, WriteFile and
+// CloseHandle. Backslashes in names are folder separators, so
+// "data\palette.bmp" is data/palette.bmp.
+//
+// Layer: platform, portable core. Only regular files open: a folder or a
+// device gives INVALID_HANDLE_VALUE, as opening one for reading data would on
+// the desktop this mirrors.
+#include <cerrno>
+#include <fcntl.h>
+#include <new>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_set>
+
+#include "platform/win32/win32.h"
+
+namespace {
+
+struct FileObject {
+  int fd = -1;
+};
+
+// Every open file, so a stale or foreign handle is refused, never read.
+std::unordered_set<FileObject*>& OpenFiles() {
+  static std::unordered_set<FileObject*> files;
+  return files;
+}
+
+FileObject* FileOf(HANDLE handle) {
+  auto* file = static_cast<FileObject*>(handle);
+  return OpenFiles().count(file) ? file : nullptr;
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
+                   HANDLE) {
+  if (!name || !*name) return INVALID_HANDLE_VALUE;
+  std::string path(name);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  int flags = O_CLOEXEC;
+  const bool read = access & GENERIC_READ;
+  const bool write = access & GENERIC_WRITE;
+  flags |= read && write ? O_RDWR : write ? O_WRONLY : O_RDONLY;
+  switch (creation) {
+    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
+    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
+    case OPEN_EXISTING: break;
+    case OPEN_ALWAYS: flags |= O_CREAT; break;
+    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
+    default: return INVALID_HANDLE_VALUE;
+  }
+  const int fd = ::open(path.c_str(), flags, 0644);
+  if (fd < 0) return INVALID_HANDLE_VALUE;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  auto* file = new (std::nothrow) FileObject;
+  if (!file) {
+    ::close(fd);
+    return INVALID_HANDLE_VALUE;
+  }
+  file->fd = fd;
+  OpenFiles().insert(file);
+  return file;
+}
+
+DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
+  FileObject* file = FileOf(handle);
+  struct stat info {};
+  if (!file || ::fstat(file->fd, &info) != 0) return INVALID_FILE_SIZE;
+  const auto size = static_cast<std::uint64_t>(info.st_size);
+  if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
+  return static_cast<DWORD>(size & 0xFFFFFFFFu);
+}
+
+BOOL ReadFile(HANDLE handle, LPVOID buffer, DWORD toRead, LPDWORD read, void*) {
+  if (read) *read = 0;
+  FileObject* file = FileOf(handle);
+  if (!file || (!buffer && toRead)) return FALSE;
+  auto* out = static_cast<std::uint8_t*>(buffer);
+  DWORD done = 0;
+  while (done < toRead) {
+    const ssize_t n = ::read(file->fd, out + done, toRead - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (read) *read = done;
+      return FALSE;
+    }
+    if (n == 0) break;  // end of file
+    done += static_cast<DWORD>(n);
+  }
+  if (read) *read = done;
+  return TRUE;
+}
+
+BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, void*) {
+  if (written) *written = 0;
+  FileObject* file = FileOf(handle);
+  if (!file || (!buffer && toWrite)) return FALSE;
+  const auto* in = static_cast<const std::uint8_t*>(buffer);
+  DWORD done = 0;
+  while (done < toWrite) {
+    const ssize_t n = ::write(file->fd, in + done, toWrite - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (written) *written = done;
+      return FALSE;
+    }
+    done += static_cast<DWORD>(n);
+  }
+  if (written) *written = done;
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  FileObject* file = FileOf(handle);
+  if (!file) return FALSE;
+  ::close(file->fd);
+  OpenFiles().erase(file);
+  delete file;
+  return TRUE;
+}

@@ -1,0 +1,34 @@
+// The state behind windows and the message queue (internal to the layer).
+#pragma once
+
+#include <string>
+
+#include "platform/backend/backend.h"
+#include "platform/win32/win32.h"
+
+struct HWND__ {
+  WNDPROC proc = nullptr;
+  std::string className;
+  std::string title;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HICON icon = nullptr;
+  HINSTANCE instance = nullptr;
+  LONG userData = 0;
+  bool visible = false;
+};
+
+namespace drelk::platform {
+
+// The title and icon the backend gives the real window.
+WindowLook LookOfWindow(HWND window);
+// The window that desktop events go to: the newest live window, or null.
+HWND EventWindow();
+// Removes the window's queued messages and timers (it is being destroyed).
+void ForgetWindowMessages(HWND window);
+bool QuitPending();
+void ResetWindows();
+void ResetQueue();
+void ResetResources();
+
+}  // namespace drelk::platform
