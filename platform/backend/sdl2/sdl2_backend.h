@@ -1,0 +1,81 @@
+// The SDL2 backend's shared state and the routines its files give each other.
+//
+// Layer: platform backend (SDL2). Included only by platform/backend/sdl2/*.cpp;
+// nothing outside this folder sees SDL. One Sdl2State lives in the backend
+// object; every routine here takes it explicitly.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <string>
+
+#include "platform/backend/backend.h"
+
+namespace drelk::platform {
+
+struct Sdl2State {
+  bool videoStarted = false;
+  bool cursorVisible = true;  // applied whenever SDL may have reset it
+
+  // The window and what it was asked to show.
+  SDL_Window* window = nullptr;
+  WindowLook look;
+  bool haveLook = false;
+  int modeWidth = 0;  // the display mode the core set (800 x 600)
+  int modeHeight = 0;
+  int modeBitsPerPixel = 32;
+
+  // Where the frame lands in the window surface; the rest is black bars.
+  SDL_Rect viewport{0, 0, 0, 0};
+  int viewportScreenW = 0;  // the window surface size the viewport was made for
+  int viewportScreenH = 0;
+
+  // A surface header over the core's frame memory, for SDL's converting and
+  // scaling blits. Made again only when the frame's memory or shape changes.
+  SDL_Surface* frameSurface = nullptr;
+  const void* frameSurfacePixels = nullptr;
+  int frameSurfacePitch = 0;
+  int frameSurfaceBits = 0;
+  // 16-bit frames that must be scaled are first converted here (once per
+  // frame, SDL's fast converter), so that the scaling itself is a plain
+  // same-format stretch rather than SDL's slow general blitter.
+  SDL_Surface* wideFrame = nullptr;
+
+  // Event bookkeeping.
+  bool minimised = false;
+  int shiftsDown = 0;  // bit 0 left, bit 1 right; likewise below
+  int controlsDown = 0;
+  int altsDown = 0;
+};
+
+// sdl2_video.cpp
+bool Sdl2StartVideo(Sdl2State& state, std::string* why);
+bool Sdl2SetDisplayMode(Sdl2State& state, int width, int height, int bitsPerPixel, std::string* why);
+void Sdl2ReleaseDisplay(Sdl2State& state);
+void Sdl2ApplyCursor(const Sdl2State& state);
+
+// sdl2_present.cpp
+void Sdl2Present(Sdl2State& state, const FrameView& frame);
+// Fits the viewport to a window surface of screenW x screenH.
+void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH);
+// The letterbox of a width x height picture in a screenW x screenH surface:
+// as large as fits with the aspect kept, centred.
+SDL_Rect Sdl2Letterbox(int width, int height, int screenW, int screenH);
+
+// sdl2_events.cpp
+void Sdl2PumpEvents(Sdl2State& state);
+
+// sdl2_keys.cpp: the VK_ code of a physical key, 0 for keys the system has
+// no code for. Letters and digits go by position, as Windows keeps them
+// under a Cyrillic layout.
+int Sdl2VirtualKey(SDL_Scancode scancode);
+
+// sdl2_text.cpp: the next code point of UTF-8 text, advancing *text; bad
+// sequences give U+FFFD and skip one byte. Returns 0 at the terminating NUL.
+char32_t Sdl2NextCodePoint(const char** text);
+
+// sdl2_messagebox.cpp
+bool Sdl2ShowMessageBox(Sdl2State& state, const char* text, const char* caption);
+
+}  // namespace drelk::platform

@@ -1,0 +1,140 @@
+// SDL2 presentation: the finished frame goes to the window surface (X11
+// shared-memory image) and on to the screen.
+//
+// Layer: platform backend (SDL2). Needs SDL2 video.
+// Path chosen by measurement under Xvfb, 800 x 600 x 32 (bench/bare_sdl_program):
+// the window surface without SDL's texture framebuffer starts in 0.25 s and
+// presents ~1800 frames a second; the software, opengl and opengles2
+// renderers need 0.55-0.6 s to the first frame and give 270-540 frames a
+// second. When the window surface has the frame's size and format, each
+// frame is copied row by row; otherwise SDL converts (16-bit frames) and
+// scales with the aspect kept (desktop full screen) into a centred viewport
+// with black bars. No vsync. Known limits: nearest-pixel scaling.
+#include <cstring>
+
+#include "platform/backend/sdl2/sdl2_backend.h"
+
+namespace drelk::platform {
+
+SDL_Rect Sdl2Letterbox(int width, int height, int screenW, int screenH) {
+  SDL_Rect rect{0, 0, screenW, screenH};
+  if (width <= 0 || height <= 0 || screenW <= 0 || screenH <= 0) return rect;
+  // Compare the aspects in 64 bits: screenW * height may pass 2^31 for
+  // large displays.
+  const std::int64_t wide = static_cast<std::int64_t>(screenW) * height;
+  const std::int64_t tall = static_cast<std::int64_t>(screenH) * width;
+  if (wide > tall) {
+    rect.w = static_cast<int>(tall / height);  // bars left and right
+  } else {
+    rect.h = static_cast<int>(wide / width);  // bars top and bottom
+  }
+  rect.x = (screenW - rect.w) / 2;
+  rect.y = (screenH - rect.h) / 2;
+  return rect;
+}
+
+void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH) {
+  state.viewport = Sdl2Letterbox(state.modeWidth, state.modeHeight, screenW, screenH);
+  state.viewportScreenW = screenW;
+  state.viewportScreenH = screenH;
+}
+
+static Uint32 Sdl2FrameFormat(int bitsPerPixel) {
+  return bitsPerPixel == 16 ? SDL_PIXELFORMAT_RGB565 : SDL_PIXELFORMAT_RGB888;
+}
+
+// A surface header over the frame's memory. The primary surface keeps its
+// memory for the display's life, so this is made once per display mode.
+static SDL_Surface* Sdl2FrameSurface(Sdl2State& state, const FrameView& frame) {
+  if (state.frameSurface && state.frameSurfacePixels == frame.pixels &&
+      state.frameSurfacePitch == frame.pitch && state.frameSurfaceBits == frame.bitsPerPixel &&
+      state.frameSurface->w == frame.width && state.frameSurface->h == frame.height) {
+    return state.frameSurface;
+  }
+  if (state.frameSurface) SDL_FreeSurface(state.frameSurface);
+  state.frameSurface = SDL_CreateRGBSurfaceWithFormatFrom(
+      const_cast<void*>(frame.pixels), frame.width, frame.height, frame.bitsPerPixel, frame.pitch,
+      Sdl2FrameFormat(frame.bitsPerPixel));
+  state.frameSurfacePixels = frame.pixels;
+  state.frameSurfacePitch = frame.pitch;
+  state.frameSurfaceBits = frame.bitsPerPixel;
+  return state.frameSurface;
+}
+
+static void Sdl2CopyRows(const FrameView& frame, SDL_Surface* screen) {
+  const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * (frame.bitsPerPixel / 8);
+  auto* to = static_cast<std::uint8_t*>(screen->pixels);
+  const auto* from = static_cast<const std::uint8_t*>(frame.pixels);
+  if (screen->pitch == frame.pitch && rowBytes == static_cast<std::size_t>(frame.pitch)) {
+    std::memcpy(to, from, rowBytes * static_cast<std::size_t>(frame.height));
+    return;
+  }
+  for (int y = 0; y < frame.height; ++y) {
+    std::memcpy(to + static_cast<std::ptrdiff_t>(y) * screen->pitch,
+                from + static_cast<std::ptrdiff_t>(y) * frame.pitch, rowBytes);
+  }
+}
+
+// The frame in the window surface's format, for a plain stretch.
+static SDL_Surface* Sdl2InScreenFormat(Sdl2State& state, SDL_Surface* source, SDL_Surface* screen) {
+  const Uint32 format = screen->format->format;
+  if (source->format->format == format) return source;
+  SDL_Surface*& wide = state.wideFrame;
+  if (!wide || wide->w != source->w || wide->h != source->h || wide->format->format != format) {
+    if (wide) SDL_FreeSurface(wide);
+    wide = SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, screen->format->BitsPerPixel, format);
+    if (!wide) return nullptr;
+  }
+  SDL_BlitSurface(source, nullptr, wide, nullptr);
+  return wide;
+}
+
+// Black in the parts of the window surface the viewport leaves uncovered.
+static void Sdl2FillBars(SDL_Surface* screen, const SDL_Rect& view) {
+  const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+  const SDL_Rect bars[4] = {
+      {0, 0, screen->w, view.y},
+      {0, view.y + view.h, screen->w, screen->h - view.y - view.h},
+      {0, view.y, view.x, view.h},
+      {view.x + view.w, view.y, screen->w - view.x - view.w, view.h},
+  };
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(screen, &bar, black);
+  }
+}
+
+void Sdl2Present(Sdl2State& state, const FrameView& frame) {
+  if (!state.window || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+  if (frame.bitsPerPixel != 16 && frame.bitsPerPixel != 32) return;
+  // Cheap once made: SDL hands back the same surface until the window's size
+  // changes, and makes a new one then.
+  SDL_Surface* screen = SDL_GetWindowSurface(state.window);
+  if (!screen) return;
+  if (screen->w != state.viewportScreenW || screen->h != state.viewportScreenH) {
+    Sdl2FitViewport(state, screen->w, screen->h);
+  }
+  const SDL_Rect& view = state.viewport;
+  const bool sameShape = view.w == frame.width && view.h == frame.height && view.x == 0 &&
+                         view.y == 0 && screen->w == frame.width && screen->h == frame.height;
+  if (sameShape && screen->format->format == Sdl2FrameFormat(frame.bitsPerPixel)) {
+    const bool lock = SDL_MUSTLOCK(screen);
+    if (lock && SDL_LockSurface(screen) != 0) return;
+    Sdl2CopyRows(frame, screen);
+    if (lock) SDL_UnlockSurface(screen);
+  } else {
+    SDL_Surface* source = Sdl2FrameSurface(state, frame);
+    if (!source) return;
+    if (sameShape) {
+      SDL_BlitSurface(source, nullptr, screen, nullptr);
+    } else {
+      source = Sdl2InScreenFormat(state, source, screen);
+      if (!source) return;
+      Sdl2FillBars(screen, view);
+      SDL_Rect to = view;
+      SDL_BlitScaled(source, nullptr, screen, &to);
+    }
+  }
+  SDL_UpdateWindowSurface(state.window);
+}
+
+}  // namespace drelk::platform
