@@ -68,9 +68,12 @@ void RasteriseGlyph(const SizedFont& font, char32_t codePoint, Glyph& glyph, std
   }
   glyph.advance = font.cellHeight / 2;
   if (FT_Activate_Size(font.size) != 0) return;
-  // No glyph for the code point: the face's missing-glyph box (index 0),
-  // as GDI shows for bytes the font does not cover.
-  const FT_UInt index = FT_Get_Char_Index(font.face, codePoint);
+  // No glyph for the code point: the face's missing-glyph box (index 0), as
+  // GDI shows for letters the font does not cover. Control characters that
+  // the face leaves out are blank with a space's advance, like the empty
+  // glyphs Arial has for them, so a stray CR or tab is not a box.
+  FT_UInt index = FT_Get_Char_Index(font.face, codePoint);
+  if (index == 0 && (codePoint < 0x20 || codePoint == 0x7F)) index = FT_Get_Char_Index(font.face, U' ');
   if (FT_Load_Glyph(font.face, index, kLoadFlags) != 0) return;
   FT_GlyphSlot slot = font.face->glyph;
   long advance = (slot->advance.x + 32) >> 6;
