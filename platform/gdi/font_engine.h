@@ -1,25 +1,30 @@
-// The font engine: faces found through fontconfig, sized and rasterised by
-// FreeType into one-bit glyph runs, one glyph per Windows-1251 byte; and the
-// text measuring and drawing that TextOutA is built on.
+// Font engine: faces, sizes, cached monochrome glyphs and text drawing on
+// plain pixel memory, bytes read as Windows-1251.
 //
-// Layer: platform, portable core (internal). The GDI calls (dc.cpp) are its
-// users; nothing outside platform/gdi/ sees FreeType or fontconfig.
+// Layer: platform, portable core (internal). The GDI text calls (dc.cpp) are
+// its users; nothing outside platform/gdi/ sees FreeType or fontconfig. Needs
+// FreeType for outlines and fontconfig to find faces by family name ("Arial
+// Cyr" is Arial with the Cyrillic character set: Liberation Sans where
+// installed).
 //
-// What the text code relies on: glyphs are monochrome, so drawing stores the
-// text pixel into the glyph's pixels and leaves every other pixel alone;
-// every face accepted covers Cyrillic; a positive height is the cell height
-// (ascent plus descent), a negative one the em, 0 a default cell of 16.
-// Fonts are owned by the engine and live until ResetFontEngine: a handle that
-// CreateFontA gives out only points at one.
+// Every lookup is cached: a face file is opened once, a font exists once per
+// face, cell height and weight, and each of the 256 glyphs of a font is
+// rendered on first use and kept as horizontal runs until ResetFontEngine.
+// So the system may create and delete its font for every string it draws.
+//
+// Text is monochrome (a pixel is the text colour or untouched), hinted by the
+// FreeType auto-hinter, which keeps bold stems two pixels wide at small sizes.
+//
+// Limits: one thread. No kerning. Italic is whatever face fontconfig finds
+// (no synthetic slant). When no face can be loaded at all the built-in font
+// has no glyph images: 8 pixel advances, only the opaque box is drawn.
 #pragma once
 
 #include <cstdint>
 
 namespace drelk::platform {
 
-class SizedFont;
-
-// The pixels text is drawn into: a surface's memory in its own format.
+// Pixel memory to draw on: a surface's memory in its own format.
 struct PixelTarget {
   std::uint8_t* pixels;
   int pitch;  // bytes from one row to the next
@@ -28,12 +33,20 @@ struct PixelTarget {
   int bytesPerPixel;  // 1, 2 or 4
 };
 
-// The font for a request; the same request gives the same font. Never null
-// once the engine can start: where no face is found it is the built-in font.
+// One face at one cell height and weight; owned by the engine.
+class SizedFont;
+
+// The font for a CreateFontA request; the same request gives the same font.
+// height > 0: cell height (ascent plus descent) in pixels; height < 0: em
+// height -height; 0: a 16 pixel cell. weight >= 600 asks for bold. Never
+// null: falls back to DejaVu Sans, any sans face, then the built-in font.
 const SizedFont* FindFont(int height, int weight, bool italic, const char* faceName);
-// A font from one font file (tests and tools).
+
+// A font from one file (face 0), for tools and tests; the built-in font when
+// the file cannot be read or is not a scalable font.
 const SizedFont* FindFontInFile(const char* path, int height, int weight);
-// A new context's font: sans-serif, 16-pixel cell.
+
+// The font of a new device context: regular sans, 16 pixel cell.
 const SizedFont* DefaultFont();
 
 // False for the built-in font, which has cells but no images.
@@ -45,15 +58,24 @@ int Baseline(const SizedFont* font);  // rows from the cell's top to the baselin
 int CharAdvance(const SizedFont* font, std::uint8_t byte);
 int TextWidth(const SizedFont* font, const std::uint8_t* text, int length);
 
-// Draws `length` bytes on one line, the top-left of the first cell at (x, y),
-// clipped to the target; opaque fills the cells with backPixel first.
+// Draws on one line, the top-left of the first cell at (x, y). Glyph pixels
+// get textPixel (already in the target's format: its low 8/16/32 bits are
+// stored); nothing else changes unless opaque, where the cell box
+// (x .. x + TextWidth - 1, y .. y + CellHeight - 1) is first filled with
+// backPixel. Clipped to the target; stops at its right edge, so a text far
+// longer than the target costs what shows. Control characters are the font's
+// glyphs for them (a space where the face has none): no new lines.
 void DrawText(const SizedFont* font, const std::uint8_t* text, int length, int x, int y,
-              const PixelTarget& target, std::uint32_t textPixel, bool opaque, std::uint32_t backPixel);
-// Draws one code point outside the code page (not cached); returns its advance.
-int DrawCodePoint(const SizedFont* font, char32_t codePoint, int x, int y, const PixelTarget& target,
-                  std::uint32_t textPixel);
+              const PixelTarget& target, std::uint32_t textPixel, bool opaque,
+              std::uint32_t backPixel);
 
-// Drops every font, face and match (tests' reset).
+// Draws the glyph of one code point, not cached (tests and tools); returns
+// its advance.
+int DrawCodePoint(const SizedFont* font, char32_t codePoint, int x, int y,
+                  const PixelTarget& target, std::uint32_t textPixel);
+
+// Drops every font, face and glyph (tests; process exit). Fonts returned
+// before are no longer valid.
 void ResetFontEngine();
 
 }  // namespace drelk::platform
