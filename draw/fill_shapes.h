@@ -1,0 +1,25 @@
+// Fill-based outlines: the same lines, circles and ellipses as the direct
+// plotters of draw/plot.h, point for point and in the same order, each point
+// drawn as a 1 x 1 colour fill (Blt with DDBLT_COLORFILL) of the Canvas. The
+// platform reads the fill value in the canvas's own format, so one routine per
+// shape serves 8, 16 and 32 bits.
+//
+// Layer: system (drawing primitives). Needs Canvas (display/display.h) and
+// AppActive, ScreenWidth, ScreenHeight (app/winmain.h). Nothing is drawn, and
+// no platform call made, while AppActive is clear.
+//
+// One fill per point, repeated points filled again; a point off the canvas is
+// refused by the platform. Known limit, by choice: a shape larger than the
+// classic tracers allow (a line extent of 2^30 or more, a radius or semi-axis
+// above 812) issues fills only for the steps that can reach the canvas, and
+// none for points whose rectangle a RECT cannot hold; what lands on the
+// canvas is the same.
+#pragma once
+
+#include <cstdint>
+
+void DrawLineFill(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                  std::uint32_t colour);
+void DrawCircleFill(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
+void DrawEllipseFill(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
+                     std::uint32_t colour);
