@@ -1,0 +1,136 @@
+// Text drawing, side by side: the font engine's cached glyph runs against
+// SDL2_ttf's solid rendering, for the status-line string the system draws
+// every frame ("32 Fps - 060", 12 pixel bold cell, Arial Cyr).
+//
+// Layer: benchmark. Needs fontconfig (to give SDL2_ttf the same file the
+// engine uses), SDL2 and SDL2_ttf. The engine is asked for its font on every
+// iteration, as the system creates its font per string; SDL2_ttf keeps one
+// open font and pays for a new surface, the blit and the free per string,
+// which is how it is meant to be used for changing text.
+//
+// Limits: SDL2_ttf sizes by em (whole points at 72 dpi): 11 is the em
+// nearest the engine's 12 pixel cell (an em of 10.74 pixels).
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/font_engine.h"
+
+namespace {
+
+constexpr int kWidth = 800;
+constexpr int kHeight = 600;
+constexpr char kStatus[] = "32 Fps - 060";
+constexpr int kTtfPoints = 11;
+
+// The file fontconfig gives for Arial bold, and whether it is a bold face.
+std::string ArialBoldFile(bool& isBold) {
+  std::string path;
+  isBold = false;
+  FcConfig* config = FcInitLoadConfigAndFonts();
+  if (!config) return path;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("Arial:bold"));
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result = FcResultNoMatch;
+  if (FcPattern* match = FcFontMatch(config, pattern, &result)) {
+    FcChar8* file = nullptr;
+    int weight = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) path = reinterpret_cast<char*>(file);
+    if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) == FcResultMatch) isBold = weight >= FC_WEIGHT_BOLD;
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  FcConfigDestroy(config);
+  return path;
+}
+
+void EngineStatusLine(benchmark::State& state) {
+  using namespace drelk::platform;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  const PixelTarget target{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
+  const auto* text = reinterpret_cast<const std::uint8_t*>(kStatus);
+  const int length = static_cast<int>(std::strlen(kStatus));
+  ResetFontEngine();
+  DrawText(FindFont(12, 700, false, "Arial Cyr"), text, length, 10, 10, target, 0xFFFFFF, false, 0);
+  for (auto _ : state) {
+    const SizedFont* font = FindFont(12, 700, false, "Arial Cyr");
+    DrawText(font, text, length, 10, 10, target, 0x00FFFF00u, false, 0);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  ResetFontEngine();
+}
+BENCHMARK(EngineStatusLine);
+
+// The same, opaque (TextOutA's default background mode).
+void EngineStatusLineOpaque(benchmark::State& state) {
+  using namespace drelk::platform;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  const PixelTarget target{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
+  const auto* text = reinterpret_cast<const std::uint8_t*>(kStatus);
+  const int length = static_cast<int>(std::strlen(kStatus));
+  ResetFontEngine();
+  for (auto _ : state) {
+    const SizedFont* font = FindFont(12, 700, false, "Arial Cyr");
+    DrawText(font, text, length, 10, 10, target, 0x00FFFF00u, true, 0x00000080u);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+  ResetFontEngine();
+}
+BENCHMARK(EngineStatusLineOpaque);
+
+// The first string after a reset: fontconfig match, face, size and glyphs.
+void EngineStatusLineCold(benchmark::State& state) {
+  using namespace drelk::platform;
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  const PixelTarget target{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
+  const auto* text = reinterpret_cast<const std::uint8_t*>(kStatus);
+  const int length = static_cast<int>(std::strlen(kStatus));
+  for (auto _ : state) {
+    ResetFontEngine();
+    DrawText(FindFont(12, 700, false, "Arial Cyr"), text, length, 10, 10, target, 0x00FFFF00u, false, 0);
+    benchmark::DoNotOptimize(pixels.data());
+  }
+  ResetFontEngine();
+}
+BENCHMARK(EngineStatusLineCold)->Unit(benchmark::kMillisecond);
+
+void SdlTtfSolidStatusLine(benchmark::State& state) {
+  bool isBold = false;
+  const std::string file = ArialBoldFile(isBold);
+  if (file.empty() || TTF_Init() != 0) {
+    state.SkipWithError("no font file or TTF_Init failed");
+    return;
+  }
+  TTF_Font* font = TTF_OpenFont(file.c_str(), kTtfPoints);
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+  if (!font || !screen) {
+    state.SkipWithError("TTF_OpenFont or SDL_CreateRGBSurfaceWithFormat failed");
+  } else {
+    if (!isBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    const SDL_Color colour{255, 255, 0, 255};
+    for (auto _ : state) {
+      SDL_Surface* line = TTF_RenderUTF8_Solid(font, kStatus, colour);
+      SDL_Rect where{10, 10, 0, 0};
+      if (line) SDL_BlitSurface(line, nullptr, screen, &where);
+      SDL_FreeSurface(line);
+      benchmark::DoNotOptimize(screen->pixels);
+      benchmark::ClobberMemory();
+    }
+  }
+  if (screen) SDL_FreeSurface(screen);
+  if (font) TTF_CloseFont(font);
+  TTF_Quit();
+}
+BENCHMARK(SdlTtfSolidStatusLine);
+
+}  // namespace
+
+BENCHMARK_MAIN();
