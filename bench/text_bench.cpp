@@ -50,55 +50,42 @@ std::string ArialBoldFile(bool& isBold) {
   return path;
 }
 
+// An 800 x 600 x 32 memory screen and the status string as bytes.
+struct EngineScreen {
+  std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(static_cast<std::size_t>(kWidth) * kHeight * 4);
+  drelk::platform::PixelTarget target{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
+  const std::uint8_t* text = reinterpret_cast<const std::uint8_t*>(kStatus);
+  int length = static_cast<int>(std::strlen(kStatus));
+
+  void DrawStatus(bool opaque) {
+    using namespace drelk::platform;
+    DrawText(FindFont(12, 700, false, "Arial Cyr"), text, length, 10, 10, target, 0x00FFFF00u, opaque, 0x80u);
+    benchmark::DoNotOptimize(pixels.data());
+    benchmark::ClobberMemory();
+  }
+};
+
+// The font is looked up per string, glyphs come from the cache (the first
+// string of the run fills it). Arg 1: opaque, TextOutA's default mode.
 void EngineStatusLine(benchmark::State& state) {
-  using namespace drelk::platform;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  const PixelTarget target{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
-  const auto* text = reinterpret_cast<const std::uint8_t*>(kStatus);
-  const int length = static_cast<int>(std::strlen(kStatus));
-  ResetFontEngine();
-  DrawText(FindFont(12, 700, false, "Arial Cyr"), text, length, 10, 10, target, 0xFFFFFF, false, 0);
-  for (auto _ : state) {
-    const SizedFont* font = FindFont(12, 700, false, "Arial Cyr");
-    DrawText(font, text, length, 10, 10, target, 0x00FFFF00u, false, 0);
-    benchmark::DoNotOptimize(pixels.data());
-    benchmark::ClobberMemory();
-  }
-  ResetFontEngine();
+  EngineScreen screen;
+  const bool opaque = state.range(0) != 0;
+  drelk::platform::ResetFontEngine();
+  screen.DrawStatus(opaque);
+  for (auto _ : state) screen.DrawStatus(opaque);
+  drelk::platform::ResetFontEngine();
 }
-BENCHMARK(EngineStatusLine);
+BENCHMARK(EngineStatusLine)->ArgName("opaque")->Arg(0)->Arg(1);
 
-// The same, opaque (TextOutA's default background mode).
-void EngineStatusLineOpaque(benchmark::State& state) {
-  using namespace drelk::platform;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  const PixelTarget target{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
-  const auto* text = reinterpret_cast<const std::uint8_t*>(kStatus);
-  const int length = static_cast<int>(std::strlen(kStatus));
-  ResetFontEngine();
-  for (auto _ : state) {
-    const SizedFont* font = FindFont(12, 700, false, "Arial Cyr");
-    DrawText(font, text, length, 10, 10, target, 0x00FFFF00u, true, 0x00000080u);
-    benchmark::DoNotOptimize(pixels.data());
-    benchmark::ClobberMemory();
-  }
-  ResetFontEngine();
-}
-BENCHMARK(EngineStatusLineOpaque);
-
-// The first string after a reset: fontconfig match, face, size and glyphs.
+// The first string after a reset: fontconfig set-up and match, face, size
+// and glyphs.
 void EngineStatusLineCold(benchmark::State& state) {
-  using namespace drelk::platform;
-  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
-  const PixelTarget target{pixels.data(), kWidth * 4, kWidth, kHeight, 4};
-  const auto* text = reinterpret_cast<const std::uint8_t*>(kStatus);
-  const int length = static_cast<int>(std::strlen(kStatus));
+  EngineScreen screen;
   for (auto _ : state) {
-    ResetFontEngine();
-    DrawText(FindFont(12, 700, false, "Arial Cyr"), text, length, 10, 10, target, 0x00FFFF00u, false, 0);
-    benchmark::DoNotOptimize(pixels.data());
+    drelk::platform::ResetFontEngine();
+    screen.DrawStatus(false);
   }
-  ResetFontEngine();
+  drelk::platform::ResetFontEngine();
 }
 BENCHMARK(EngineStatusLineCold)->Unit(benchmark::kMillisecond);
 
