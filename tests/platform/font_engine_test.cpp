@@ -169,6 +169,12 @@ TEST_F(FontEngineTest, CellHeightAndBaselineFollowTheRequest) {
   const int emCell = CellHeight(FindFont(-11, 700, false, "Arial Cyr"));
   EXPECT_GE(emCell, 12);
   EXPECT_LE(emCell, 13);
+  // Extreme heights are bounded, not overflowed.
+  for (int height : {INT_MIN, -100000, INT_MAX}) {
+    const int cell = CellHeight(FindFont(height, 700, false, "Arial Cyr"));
+    EXPECT_GT(cell, 100) << height;
+    EXPECT_LE(cell, 1024) << height;
+  }
   // The system creates its font per string: the same request, and the same
   // family under another name, give the very same font.
   EXPECT_EQ(FindFont(12, 700, false, "Arial Cyr"), bold12_);
