@@ -1,0 +1,20 @@
+// Drelk: the one header game code includes.
+//
+// Everything a game built on the framework calls: the window shell and its
+// globals, the display and its surfaces, colours, text, rectangles and the
+// outline shapes, the frame-rate counter and random numbers. The platform
+// calls the system makes keep their SDK names (GetAsyncKeyState, VK_F12, ...).
+#pragma once
+
+#include "app/fps.h"
+#include "app/frame.h"
+#include "app/winmain.h"
+#include "display/colors.h"
+#include "display/display.h"
+#include "display/text.h"
+#include "draw/fill_shapes.h"
+#include "draw/plot.h"
+#include "draw/rect.h"
+#include "platform/ddraw/ddraw.h"
+#include "platform/gdi/gdi.h"
+#include "platform/win32/win32.h"
