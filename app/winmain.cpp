@@ -6,6 +6,8 @@
 // service is started here and released on WM_DESTROY, display first.
 #include "app/winmain.h"
 
+#include "app/frame.h"
+#include "display/colors.h"
 #include "display/display.h"
 
 HWND MainWindow = nullptr;
@@ -41,9 +43,6 @@ void ReleaseServices() {
 }  // namespace
 
 void SetFrameRoutine(FrameRoutine routine) { g_frameRoutine = routine; }
-
-// The demonstration frame; defined with the demonstration (app/frame.cpp).
-void RenderFrame();
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -121,6 +120,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     ShowFatalError(MainWindow, "InitDirectDraw");
     return 0;
   }
+  InitColors();
 
   const FrameRoutine frame = g_frameRoutine ? g_frameRoutine : RenderFrame;
   for (;;) {
