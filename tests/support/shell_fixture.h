@@ -1,0 +1,100 @@
+// Fixtures for tests of the application shell and the display on the
+// headless backend.
+//
+// ShellTest puts the platform and every shell and display global back to its
+// start value before and after each test, so a test that fails half-way
+// leaves nothing behind for the next one. ShellDisplayTest adds the state
+// the main loop runs in: the window "game" with WindowProc, shown (AppActive
+// 1), and the display started at 800 x 600 at the depth the test asks for.
+//
+// The namespace is apart from the drawing tests' display fixture: both are
+// linked into one test program, and two inline classes of one name would
+// clash there.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/winmain.h"
+#include "display/display.h"
+#include "platform/test_support.h"
+
+namespace shell_test {
+
+// Every global of the shell and the display back to its start value. The
+// display objects must already be released (or never made).
+inline void ResetShellGlobals() {
+  MainWindow = nullptr;
+  AppActive = 0;
+  JoystickPresent = 0;
+  QuitRequested = 0;
+  ScreenWidth = 1024;
+  ScreenHeight = 768;
+  ColorDepth = 16;
+  FatalErrorShown = false;
+  SurfaceMemory = 3;
+  SpriteCount = 0;
+  for (auto& entry : SpriteSurfaces) entry = nullptr;
+  ColorKey = 0;
+  SetFrameRoutine(nullptr);
+}
+
+class ShellTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    drelk::testing::UseHeadlessBackend();
+    ResetShellGlobals();
+  }
+  void TearDown() override {
+    ReleaseDirectDraw();
+    ResetShellGlobals();
+    drelk::testing::UseHeadlessBackend();
+  }
+
+  // Registers "game" with WindowProc and creates the window, as WinMain does.
+  static HWND MakeGameWindow() {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = WindowProc;
+    wc.lpszClassName = "game";
+    if (!RegisterClassA(&wc)) return nullptr;
+    return CreateWindowExA(0, "game", "game", WS_POPUP, 0, 0, ScreenWidth, ScreenHeight, nullptr, nullptr,
+                           nullptr, nullptr);
+  }
+};
+
+class ShellDisplayTest : public ShellTest {
+ protected:
+  // Starts the window and the display; false (with a test failure) when any
+  // step did not work.
+  bool StartDisplay(int depth = 32) {
+    MainWindow = MakeGameWindow();
+    if (!MainWindow) {
+      ADD_FAILURE() << "no window";
+      return false;
+    }
+    ShowWindow(MainWindow, SW_SHOW);  // WM_ACTIVATE: AppActive 1
+    ScreenWidth = 800;
+    ScreenHeight = 600;
+    if (!InitDirectDraw(MainWindow, depth)) {
+      ADD_FAILURE() << "InitDirectDraw failed at depth " << depth;
+      return false;
+    }
+    return true;
+  }
+};
+
+// The journal lines that start with any of the prefixes, in their order.
+inline std::vector<std::string> JournalLinesStartingWith(const std::vector<std::string>& prefixes) {
+  std::vector<std::string> picked;
+  for (const std::string& line : drelk::testing::Journal())
+    for (const std::string& prefix : prefixes)
+      if (line.rfind(prefix, 0) == 0) {
+        picked.push_back(line);
+        break;
+      }
+  return picked;
+}
+
+}  // namespace shell_test
