@@ -46,6 +46,7 @@ class CanvasTest : public ::testing::Test {
     if (Canvas->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return out;
     const auto* bytes = static_cast<const std::uint8_t*>(desc.lpSurface);
     const unsigned bits = desc.ddpfPixelFormat.dwRGBBitCount;
+    out.reserve(static_cast<std::size_t>(desc.dwWidth) * desc.dwHeight);
     for (DWORD y = 0; y < desc.dwHeight; ++y) {
       const std::uint8_t* row = bytes + static_cast<std::size_t>(desc.lPitch) * y;
       for (DWORD x = 0; x < desc.dwWidth; ++x) {
