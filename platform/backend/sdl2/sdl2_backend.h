@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/backend/backend.h"
+#include "platform/backend/sdl2/sdl2_mapping.h"
 
 namespace drelk::platform {
 
@@ -27,7 +28,7 @@ struct Sdl2State {
   int modeBitsPerPixel = 32;
 
   // Where the frame lands in the window surface; the rest is black bars.
-  SDL_Rect viewport{0, 0, 0, 0};
+  Sdl2Box viewport;
   int viewportScreenW = 0;  // the window surface size the viewport was made for
   int viewportScreenH = 0;
 
@@ -59,21 +60,9 @@ void Sdl2ApplyCursor(const Sdl2State& state);
 void Sdl2Present(Sdl2State& state, const FrameView& frame);
 // Fits the viewport to a window surface of screenW x screenH.
 void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH);
-// The letterbox of a width x height picture in a screenW x screenH surface:
-// as large as fits with the aspect kept, centred.
-SDL_Rect Sdl2Letterbox(int width, int height, int screenW, int screenH);
 
 // sdl2_events.cpp
 void Sdl2PumpEvents(Sdl2State& state);
-
-// sdl2_keys.cpp: the VK_ code of a physical key, 0 for keys the system has
-// no code for. Letters and digits go by position, as Windows keeps them
-// under a Cyrillic layout.
-int Sdl2VirtualKey(SDL_Scancode scancode);
-
-// sdl2_text.cpp: the next code point of UTF-8 text, advancing *text; bad
-// sequences give U+FFFD and skip one byte. Returns 0 at the terminating NUL.
-char32_t Sdl2NextCodePoint(const char** text);
 
 // sdl2_messagebox.cpp
 bool Sdl2ShowMessageBox(Sdl2State& state, const char* text, const char* caption);

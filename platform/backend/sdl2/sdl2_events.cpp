@@ -84,25 +84,10 @@ static void Sdl2OnText(const char* text) {
   }
 }
 
-// Window pixels to display pixels: undoes the letterbox, clamped onto the
-// picture (a pointer on a bar is at the picture's nearest edge).
-static void Sdl2ToDisplay(const Sdl2State& state, int x, int y, int* dx, int* dy) {
-  const SDL_Rect& view = state.viewport;
-  if (view.w <= 0 || view.h <= 0 || state.modeWidth <= 0 || state.modeHeight <= 0) {
-    *dx = x;
-    *dy = y;
-    return;
-  }
-  const std::int64_t px = static_cast<std::int64_t>(x - view.x) * state.modeWidth / view.w;
-  const std::int64_t py = static_cast<std::int64_t>(y - view.y) * state.modeHeight / view.h;
-  *dx = static_cast<int>(px < 0 ? 0 : (px >= state.modeWidth ? state.modeWidth - 1 : px));
-  *dy = static_cast<int>(py < 0 ? 0 : (py >= state.modeHeight ? state.modeHeight - 1 : py));
-}
-
 static void Sdl2OnMouseMotion(const Sdl2State& state, const SDL_MouseMotionEvent& motion) {
   PlatformEvent event;
   event.kind = PlatformEvent::Kind::MouseMove;
-  Sdl2ToDisplay(state, motion.x, motion.y, &event.x, &event.y);
+  Sdl2ToDisplay(state.viewport, state.modeWidth, state.modeHeight, motion.x, motion.y, &event.x, &event.y);
   PostPlatformEvent(event);
 }
 
@@ -118,7 +103,7 @@ static void Sdl2OnMouseButton(const Sdl2State& state, const SDL_MouseButtonEvent
   }
   event.down = button.type == SDL_MOUSEBUTTONDOWN;
   event.doubleClick = event.down && button.clicks == 2;
-  Sdl2ToDisplay(state, button.x, button.y, &event.x, &event.y);
+  Sdl2ToDisplay(state.viewport, state.modeWidth, state.modeHeight, button.x, button.y, &event.x, &event.y);
   PostPlatformEvent(event);
 }
 

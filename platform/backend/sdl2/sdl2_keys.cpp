@@ -5,9 +5,14 @@
 // physical keys under a Cyrillic layout, and so do we; what is typed arrives
 // separately as text. Known limits: keys with no VK_ code in win32.h (media
 // keys, Pause's second meaning, the international extras) give 0.
-#include <array>
+#include <SDL_scancode.h>
 
-#include "platform/backend/sdl2/sdl2_backend.h"
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/backend/sdl2/sdl2_mapping.h"
+#include "platform/win32/win32.h"
 
 namespace drelk::platform {
 
@@ -81,10 +86,9 @@ static constexpr Sdl2KeyTable Sdl2BuildKeyTable() {
 
 static constexpr Sdl2KeyTable kSdl2KeyTable = Sdl2BuildKeyTable();
 
-int Sdl2VirtualKey(SDL_Scancode scancode) {
-  const int index = static_cast<int>(scancode);
-  if (index < 0 || index >= SDL_NUM_SCANCODES) return 0;
-  return kSdl2KeyTable[static_cast<std::size_t>(index)];
+int Sdl2VirtualKey(int scancode) {
+  if (scancode < 0 || scancode >= SDL_NUM_SCANCODES) return 0;
+  return kSdl2KeyTable[static_cast<std::size_t>(scancode)];
 }
 
 }  // namespace drelk::platform

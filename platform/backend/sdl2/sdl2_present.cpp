@@ -16,23 +16,6 @@
 
 namespace drelk::platform {
 
-SDL_Rect Sdl2Letterbox(int width, int height, int screenW, int screenH) {
-  SDL_Rect rect{0, 0, screenW, screenH};
-  if (width <= 0 || height <= 0 || screenW <= 0 || screenH <= 0) return rect;
-  // Compare the aspects in 64 bits: screenW * height may pass 2^31 for
-  // large displays.
-  const std::int64_t wide = static_cast<std::int64_t>(screenW) * height;
-  const std::int64_t tall = static_cast<std::int64_t>(screenH) * width;
-  if (wide > tall) {
-    rect.w = static_cast<int>(tall / height);  // bars left and right
-  } else {
-    rect.h = static_cast<int>(wide / width);  // bars top and bottom
-  }
-  rect.x = (screenW - rect.w) / 2;
-  rect.y = (screenH - rect.h) / 2;
-  return rect;
-}
-
 void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH) {
   state.viewport = Sdl2Letterbox(state.modeWidth, state.modeHeight, screenW, screenH);
   state.viewportScreenW = screenW;
@@ -90,7 +73,7 @@ static SDL_Surface* Sdl2InScreenFormat(Sdl2State& state, SDL_Surface* source, SD
 }
 
 // Black in the parts of the window surface the viewport leaves uncovered.
-static void Sdl2FillBars(SDL_Surface* screen, const SDL_Rect& view) {
+static void Sdl2FillBars(SDL_Surface* screen, const Sdl2Box& view) {
   const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
   const SDL_Rect bars[4] = {
       {0, 0, screen->w, view.y},
@@ -113,7 +96,7 @@ void Sdl2Present(Sdl2State& state, const FrameView& frame) {
   if (screen->w != state.viewportScreenW || screen->h != state.viewportScreenH) {
     Sdl2FitViewport(state, screen->w, screen->h);
   }
-  const SDL_Rect& view = state.viewport;
+  const Sdl2Box& view = state.viewport;
   const bool sameShape = view.w == frame.width && view.h == frame.height && view.x == 0 &&
                          view.y == 0 && screen->w == frame.width && screen->h == frame.height;
   if (sameShape && screen->format->format == Sdl2FrameFormat(frame.bitsPerPixel)) {
@@ -130,7 +113,7 @@ void Sdl2Present(Sdl2State& state, const FrameView& frame) {
       source = Sdl2InScreenFormat(state, source, screen);
       if (!source) return;
       Sdl2FillBars(screen, view);
-      SDL_Rect to = view;
+      SDL_Rect to{view.x, view.y, view.w, view.h};
       SDL_BlitScaled(source, nullptr, screen, &to);
     }
   }

@@ -4,7 +4,7 @@
 // Strict decoding: overlong forms, surrogates, values past U+10FFFF and cut
 // sequences each give U+FFFD for their first byte, then decoding goes on at
 // the next byte.
-#include "platform/backend/sdl2/sdl2_backend.h"
+#include "platform/backend/sdl2/sdl2_mapping.h"
 
 namespace drelk::platform {
 

@@ -147,7 +147,7 @@ void Sdl2ReleaseDisplay(Sdl2State& state) {
   }
   state.modeWidth = 0;
   state.modeHeight = 0;
-  state.viewport = SDL_Rect{0, 0, 0, 0};
+  state.viewport = Sdl2Box{};
   state.viewportScreenW = 0;
   state.viewportScreenH = 0;
   state.minimised = false;
