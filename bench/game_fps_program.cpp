@@ -13,10 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/frame.h"
 #include "app/winmain.h"
-
-// The demonstration frame (app/frame.cpp); WinMain calls it by default.
-void RenderFrame();
 
 namespace {
 

@@ -5,11 +5,6 @@
 # Layer: tests (end to end), under a private Xvfb with the SDL2 backend.
 source "$(dirname "$0")/lib.sh" "$@"
 
-if frame_not_drawn; then
-  echo "SKIP: the demonstration frame is not drawn yet"
-  exit 0
-fi
-
 readonly BG="15 15 15" YELLOW="255 255 40" WHITE="255 255 255" KHAKI="156 168 100"
 
 # "Привет, мир" ("hello, world") in Windows-1251.

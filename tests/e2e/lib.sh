@@ -123,12 +123,6 @@ expect_full_screen() {
   esac
 }
 
-# True while the demonstration frame is still the bare canvas (black): the
-# colour checks that need its drawing wait until it is drawn.
-frame_not_drawn() {
-  grep -q 'void RenderFrame() { PresentCanvas(); }' "$E2E_SRC/app/frame.cpp"
-}
-
 # press KEY: held briefly, as a person presses it (a bare "key" can come and
 # go between two frames and never be seen by GetAsyncKeyState).
 press() {

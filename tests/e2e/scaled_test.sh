@@ -12,20 +12,16 @@ window=$(wait_window)
 
 expect_full_screen "$window" 1280 1024
 
-# Until the demonstration draws, its frame is black like the bars, and only
-# the bars and the screen's size can be checked.
-if frame_not_drawn; then
-  sleep 1
-  size=$(screenshot shown)
-  [ "$size" = "1280 1024" ] || fail "screenshot is $size"
-else
-  wait_colour 1270 980 15 15 15 10 || fail "the scaled background never appeared"
-  screenshot shown >/dev/null
-  # The picture: background from row 32 to row 991, edge to edge; the
-  # demonstration's text is near the top left only.
-  expect_count "background, bottom of the picture" -eq $((1280 * 460)) shown 0 532 1280 992 15 15 15
-  expect_count "background, right of the picture" -eq $((200 * 960)) shown 1080 32 1280 992 15 15 15
-fi
+wait_colour 1270 980 15 15 15 10 || fail "the scaled background never appeared"
+size=$(screenshot shown)
+[ "$size" = "1280 1024" ] || fail "screenshot is $size"
+# The picture: background from row 32 to row 991, edge to edge; the
+# demonstration's text is near the top left only.
+expect_count "background, bottom of the picture" -eq $((1280 * 460)) shown 0 532 1280 992 15 15 15
+expect_count "background, right of the picture" -eq $((200 * 960)) shown 1080 32 1280 992 15 15 15
+# The status line, scaled by 1.6: yellow from x 48 (30 * 1.6) in rows 56..76.
+expect_count "status line, scaled" -gt 30 shown 48 56 1280 77 255 255 40
+expect_count "status line, left of it" -eq 0 shown 0 0 48 1024 255 255 40
 expect_count "top bar" -eq $((1280 * 32)) shown 0 0 1280 32 0 0 0
 expect_count "bottom bar" -eq $((1280 * 32)) shown 0 992 1280 1024 0 0 0
 

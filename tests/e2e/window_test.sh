@@ -11,21 +11,13 @@ window=$(wait_window)
 # The window covers the screen exactly: exclusive full screen at 800 x 600.
 expect_full_screen "$window" 800 600
 
-# The demonstration's background, once its frame is drawn: (15,15,15) at a
-# corner the text never reaches. Until the demonstration draws, the frame is
-# the bare canvas and only the picture's size can be checked.
-if frame_not_drawn; then
-  sleep 1
-  size=$(screenshot shown)
-  [ "$size" = "800 600" ] || fail "screenshot is $size, not 800 600"
-elif wait_colour 790 590 15 15 15 10; then
-  size=$(screenshot shown)
-  [ "$size" = "800 600" ] || fail "screenshot is $size, not 800 600"
-  # Mostly background: the text covers only a few bands at the top left.
-  expect_count "background" -gt 400000 shown 0 0 800 600 15 15 15
-else
-  fail "the background colour (15,15,15) never appeared"
-fi
+# The demonstration's background, (15,15,15), at a corner the text never
+# reaches: the frame is on screen.
+wait_colour 790 590 15 15 15 10 || fail "the background colour (15,15,15) never appeared"
+size=$(screenshot shown)
+[ "$size" = "800 600" ] || fail "screenshot is $size, not 800 600"
+# Mostly background: the text covers only a few bands at the top left.
+expect_count "background" -gt 400000 shown 0 0 800 600 15 15 15
 
 press Escape
 wait_game 10
