@@ -38,9 +38,9 @@ struct Sdl2State {
   const void* frameSurfacePixels = nullptr;
   int frameSurfacePitch = 0;
   int frameSurfaceBits = 0;
-  // 16-bit frames that must be scaled are first converted here (once per
-  // frame, SDL's fast converter), so that the scaling itself is a plain
-  // same-format stretch rather than SDL's slow general blitter.
+  // A frame to be scaled whose format is not the window surface's (16-bit
+  // frames) is first converted here with SDL's fast converter, so that the
+  // scaling is a same-format stretch rather than SDL's slow general blitter.
   SDL_Surface* wideFrame = nullptr;
 
   // Event bookkeeping.
