@@ -206,6 +206,34 @@ TEST_F(WinMainTest, InactivatingActivateWithHighWordZeroKeepsFramesGoing) {
   for (const PassRecord& r : g_script.records) EXPECT_EQ(r.appActive, 1);
 }
 
+TEST_F(WinMainTest, LoopEndsWhenThePrimarySurfaceIsGone) {
+  // No primary surface on an active pass: the loop ends at once, with no
+  // message and the window still there.
+  const int result = Run([](int pass) {
+    if (pass == 2) ReleaseDirectDraw();
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(g_script.passes, 2);
+  EXPECT_TRUE(dt::MessageBoxesShown().empty());
+  EXPECT_TRUE(IsWindow(MainWindow));
+  EXPECT_FALSE(FatalErrorShown);
+}
+
+TEST_F(WinMainTest, FatalReportDuringTheLoopEndsItOnTheQuitMessage) {
+  const int result = Run([](int pass) {
+    if (pass == 2) ShowFatalError(MainWindow, "pWave-Open sounds");
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(g_script.passes, 2);
+  EXPECT_TRUE(FatalErrorShown);
+  const auto boxes = dt::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].caption, "Drelk");
+  ExpectEndedCleanly();
+  const auto journal = dt::Journal();
+  EXPECT_EQ(std::count(journal.begin(), journal.end(), "DestroyWindow"), 1);
+}
+
 TEST_F(WinMainTest, DefaultFrameRoutineRunsWhenNoneIsSet) {
   // The demonstration frame presents; Esc held from the start ends the run
   // on the first pass.

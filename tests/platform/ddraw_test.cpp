@@ -1,0 +1,430 @@
+// The DirectDraw surface semantics the display and drawing code rely on, on
+// the headless backend: fills and copies refused whole outside a surface,
+// lock and device context excluding each other, copies with and without the
+// source key, scaled copies, the pitch, and loss while minimised.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/test_support.h"
+#include "platform/win32/win32.h"
+
+namespace {
+
+namespace dt = drelk::testing;
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class Surfaces : public ::testing::Test {
+ protected:
+  void SetUp() override { dt::UseHeadlessBackend(); }
+  void TearDown() override { Stop(); }
+
+  // Releases what the test made and resets the platform, for the next Start.
+  void Stop() {
+    for (LPDIRECTDRAWSURFACE7 s : made_) s->Release();
+    made_.clear();
+    if (dd_) dd_->Release();
+    dd_ = nullptr;
+    dt::UseHeadlessBackend();
+  }
+
+  void Start(int bitsPerPixel) {
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "ddraw test";
+    ASSERT_NE(RegisterClassA(&wc), 0);
+    window_ = CreateWindowExA(0, "ddraw test", "t", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd_->SetDisplayMode(64, 48, static_cast<DWORD>(bitsPerPixel), 0, 0), DD_OK);
+    bpp_ = bitsPerPixel;
+  }
+
+  LPDIRECTDRAWSURFACE7 Make(int width, int height, DWORD memory = DDSCAPS_SYSTEMMEMORY) {
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | memory;
+    desc.dwWidth = static_cast<DWORD>(width);
+    desc.dwHeight = static_cast<DWORD>(height);
+    LPDIRECTDRAWSURFACE7 s = nullptr;
+    EXPECT_EQ(dd_->CreateSurface(&desc, &s, nullptr), DD_OK);
+    if (s) made_.push_back(s);
+    return s;
+  }
+
+  LPDIRECTDRAWSURFACE7 MakePrimary() {
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
+    desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
+    desc.dwBackBufferCount = 1;
+    LPDIRECTDRAWSURFACE7 s = nullptr;
+    EXPECT_EQ(dd_->CreateSurface(&desc, &s, nullptr), DD_OK);
+    if (s) made_.push_back(s);
+    return s;
+  }
+
+  // Every pixel of the surface as 32-bit values, row by row.
+  std::vector<std::uint32_t> Read(LPDIRECTDRAWSURFACE7 s) {
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    std::vector<std::uint32_t> out;
+    if (s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) {
+      ADD_FAILURE() << "lock refused";
+      return out;
+    }
+    const int bytes = bpp_ / 8;
+    for (DWORD y = 0; y < desc.dwHeight; ++y)
+      for (DWORD x = 0; x < desc.dwWidth; ++x) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, static_cast<std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * bytes, bytes);
+        out.push_back(v);
+      }
+    s->Unlock(nullptr);
+    return out;
+  }
+
+  void Write(LPDIRECTDRAWSURFACE7 s, const std::vector<std::uint32_t>& values) {
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    const int bytes = bpp_ / 8;
+    ASSERT_EQ(values.size(), static_cast<std::size_t>(desc.dwWidth) * desc.dwHeight);
+    for (DWORD y = 0; y < desc.dwHeight; ++y)
+      for (DWORD x = 0; x < desc.dwWidth; ++x)
+        std::memcpy(static_cast<std::uint8_t*>(desc.lpSurface) + y * desc.lPitch + x * bytes,
+                    &values[y * desc.dwWidth + x], bytes);
+    s->Unlock(nullptr);
+  }
+
+  static HRESULT Fill(LPDIRECTDRAWSURFACE7 s, RECT* rect, std::uint32_t colour) {
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = colour;
+    return s->Blt(rect, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+  }
+
+  HWND window_ = nullptr;
+  LPDIRECTDRAW7 dd_ = nullptr;
+  int bpp_ = 32;
+  std::vector<LPDIRECTDRAWSURFACE7> made_;
+};
+
+// ---- Colour fill --------------------------------------------------------------
+
+struct FillCase {
+  const char* name;
+  RECT rect;
+  bool accepted;
+};
+
+class FillRect : public Surfaces, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillRect, AcceptedInsideRefusedWholeOtherwise) {
+  const FillCase& c = GetParam();
+  Start(32);
+  const int w = 10, h = 8;
+  LPDIRECTDRAWSURFACE7 s = Make(w, h);
+  const std::vector<std::uint32_t> before(w * h, 0x111111);
+  Write(s, before);
+  RECT r = c.rect;
+  const HRESULT result = Fill(s, &r, 0xABCDEF);
+  const std::vector<std::uint32_t> after = Read(s);
+  if (!c.accepted) {
+    EXPECT_EQ(result, DDERR_INVALIDRECT);
+    EXPECT_EQ(after, before);
+    return;
+  }
+  EXPECT_EQ(result, DD_OK);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool inside = x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      EXPECT_EQ(after[y * w + x], inside ? 0xABCDEFu : 0x111111u) << x << "," << y;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rects, FillRect,
+                         ::testing::Values(FillCase{"Whole", {0, 0, 10, 8}, true},
+                                           FillCase{"OnePixelCorner", {9, 7, 10, 8}, true},
+                                           FillCase{"Inner", {2, 3, 5, 4}, true},
+                                           FillCase{"EmptyWidth", {3, 3, 3, 6}, false},
+                                           FillCase{"EmptyHeight", {3, 3, 6, 3}, false},
+                                           FillCase{"Inverted", {6, 3, 3, 6}, false},
+                                           FillCase{"LeftOutside", {-1, 0, 4, 4}, false},
+                                           FillCase{"TopOutside", {0, -1, 4, 4}, false},
+                                           FillCase{"RightOutside", {5, 0, 11, 4}, false},
+                                           FillCase{"BottomOutside", {0, 5, 4, 9}, false},
+                                           FillCase{"FarOutside", {100, 100, 101, 101}, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Surfaces, NullRectFillsTheWholeSurfaceAndTheValueIsTheDepthsWidth) {
+  for (int bpp : {8, 16, 32}) {
+    SCOPED_TRACE(bpp);
+    Stop();
+    Start(bpp);
+    LPDIRECTDRAWSURFACE7 s = Make(5, 3);
+    ASSERT_EQ(Fill(s, nullptr, 0x12345678), DD_OK);
+    const std::uint32_t mask = bpp == 32 ? 0xFFFFFFFFu : (1u << bpp) - 1;
+    for (std::uint32_t v : Read(s)) EXPECT_EQ(v, 0x12345678u & mask);
+  }
+}
+
+// ---- Pitch --------------------------------------------------------------------
+
+TEST_F(Surfaces, PitchIsTheRowRoundedUpToFourBytes) {
+  struct Case {
+    int bpp, width, pitch;
+  };
+  for (const Case& c : {Case{8, 1, 4}, Case{8, 4, 4}, Case{8, 13, 16}, Case{16, 3, 8}, Case{16, 4, 8},
+                        Case{32, 3, 12}}) {
+    SCOPED_TRACE(::testing::Message() << c.bpp << " bits, width " << c.width);
+    Stop();
+    Start(c.bpp);
+    LPDIRECTDRAWSURFACE7 s = Make(c.width, 2);
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    EXPECT_EQ(desc.lPitch, c.pitch);
+    EXPECT_EQ(desc.dwHeight, 2u);
+    EXPECT_NE(desc.lpSurface, nullptr);
+    s->Unlock(nullptr);
+  }
+}
+
+// ---- Lock and device context ----------------------------------------------------
+
+TEST_F(Surfaces, LockAndDeviceContextExcludeEachOther) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 s = Make(8, 8);
+  LPDIRECTDRAWSURFACE7 other = Make(8, 8);
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+
+  HDC dc = nullptr;
+  ASSERT_EQ(s->GetDC(&dc), DD_OK);
+  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+  HDC second = nullptr;
+  EXPECT_EQ(s->GetDC(&second), DDERR_SURFACEBUSY);
+  EXPECT_EQ(Fill(s, nullptr, 1), DDERR_SURFACEBUSY);
+  EXPECT_EQ(other->BltFast(0, 0, s, nullptr, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
+  ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+
+  ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(s->GetDC(&dc), DDERR_SURFACEBUSY);
+  EXPECT_EQ(dc, nullptr);
+  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_SURFACEBUSY);
+  EXPECT_EQ(Fill(s, nullptr, 1), DDERR_SURFACEBUSY);
+  EXPECT_EQ(s->BltFast(0, 0, other, nullptr, DDBLTFAST_WAIT), DDERR_SURFACEBUSY);
+  ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  EXPECT_EQ(s->Unlock(nullptr), DDERR_NOTLOCKED);
+
+  ASSERT_EQ(s->GetDC(&dc), DD_OK);
+  ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+}
+
+TEST_F(Surfaces, LostSurfaceRefusesLockAndDeviceContextUntilRestored) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 s = Make(8, 8, DDSCAPS_VIDEOMEMORY);
+  dt::LoseSurface(s);
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  EXPECT_EQ(s->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DDERR_SURFACELOST);
+  HDC dc = nullptr;
+  EXPECT_EQ(s->GetDC(&dc), DDERR_SURFACELOST);
+  EXPECT_EQ(Fill(s, nullptr, 1), DDERR_SURFACELOST);
+  ASSERT_EQ(s->Restore(), DD_OK);
+  EXPECT_EQ(s->IsLost(), DD_OK);
+  ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  s->Unlock(nullptr);
+}
+
+TEST_F(Surfaces, MinimisingLosesVideoSurfacesUntilTheDisplayIsBack) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 video = Make(8, 8, DDSCAPS_VIDEOMEMORY);
+  LPDIRECTDRAWSURFACE7 system = Make(8, 8, DDSCAPS_SYSTEMMEMORY);
+  LPDIRECTDRAWSURFACE7 primary = MakePrimary();
+  dt::PostMinimise();
+  MSG msg;
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_ACTIVATE);
+  EXPECT_NE(HIWORD(msg.wParam), 0);
+  EXPECT_EQ(video->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(primary->IsLost(), DDERR_SURFACELOST);
+  EXPECT_EQ(system->IsLost(), DD_OK);
+  EXPECT_NE(video->Restore(), DD_OK);  // the display is held elsewhere
+
+  dt::PostRestore();
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  EXPECT_EQ(msg.message, WM_ACTIVATE);
+  EXPECT_EQ(HIWORD(msg.wParam), 0);
+  EXPECT_EQ(video->IsLost(), DDERR_SURFACELOST);  // until restored
+  EXPECT_EQ(video->Restore(), DD_OK);
+  EXPECT_EQ(primary->Restore(), DD_OK);
+  EXPECT_EQ(video->IsLost(), DD_OK);
+}
+
+TEST_F(Surfaces, VideoMemoryIsABudget) {
+  Start(32);
+  dt::SetVideoMemoryBudget(dt::VideoMemoryInUse() + 8 * 8 * 4);
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_VIDEOMEMORY;
+  desc.dwWidth = 8;
+  desc.dwHeight = 8;
+  LPDIRECTDRAWSURFACE7 first = nullptr, second = nullptr;
+  ASSERT_EQ(dd_->CreateSurface(&desc, &first, nullptr), DD_OK);
+  made_.push_back(first);
+  EXPECT_EQ(dd_->CreateSurface(&desc, &second, nullptr), DDERR_OUTOFVIDEOMEMORY);
+  EXPECT_EQ(second, nullptr);
+  // Released memory is free again.
+  first->Release();
+  made_.clear();
+  ASSERT_EQ(dd_->CreateSurface(&desc, &second, nullptr), DD_OK);
+  made_.push_back(second);
+}
+
+// ---- Copies ---------------------------------------------------------------------
+
+constexpr std::uint32_t kKey = 0xFF00FF;
+constexpr std::uint32_t kDest = 0x0D0D0D;
+
+TEST_F(Surfaces, BltFastCopiesWithAndWithoutTheSourceKey) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 source = Make(4, 2);
+  LPDIRECTDRAWSURFACE7 dest = Make(6, 3);
+  Write(source, {kKey, 0xA, kKey, 0xB,  //
+                 0xC, kKey, 0xD, kKey});
+  DDCOLORKEY key{kKey, kKey};
+  ASSERT_EQ(source->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+
+  struct Case {
+    DWORD flags;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::uint32_t D = kDest;
+  for (const Case& c : {Case{DDBLTFAST_WAIT | DDBLTFAST_NOCOLORKEY,
+                             {D, D, D, D, D, D,  //
+                              D, kKey, 0xA, kKey, 0xB, D,  //
+                              D, 0xC, kKey, 0xD, kKey, D}},
+                        Case{DDBLTFAST_WAIT | DDBLTFAST_SRCCOLORKEY,
+                             {D, D, D, D, D, D,  //
+                              D, D, 0xA, D, 0xB, D,  //
+                              D, 0xC, D, 0xD, D, D}}}) {
+    SCOPED_TRACE(c.flags);
+    ASSERT_EQ(Fill(dest, nullptr, kDest), DD_OK);
+    EXPECT_EQ(dest->BltFast(1, 1, source, nullptr, c.flags), DD_OK);
+    EXPECT_EQ(Read(dest), c.expected);
+  }
+}
+
+TEST_F(Surfaces, BltFastTakesPartOfTheSourceAndRefusesWhatDoesNotFit) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 source = Make(4, 2);
+  LPDIRECTDRAWSURFACE7 dest = Make(3, 2);
+  Write(source, {1, 2, 3, 4, 5, 6, 7, 8});
+  ASSERT_EQ(Fill(dest, nullptr, 0), DD_OK);
+  RECT part{1, 0, 3, 2};
+  EXPECT_EQ(dest->BltFast(1, 0, source, &part, DDBLTFAST_WAIT), DD_OK);
+  EXPECT_EQ(Read(dest), (std::vector<std::uint32_t>{0, 2, 3, 0, 6, 7}));
+
+  const std::vector<std::uint32_t> before = Read(dest);
+  EXPECT_EQ(dest->BltFast(0, 0, source, nullptr, DDBLTFAST_WAIT), DDERR_INVALIDRECT);  // 4 wide onto 3
+  EXPECT_EQ(dest->BltFast(2, 0, source, &part, DDBLTFAST_WAIT), DDERR_INVALIDRECT);  // reaches x = 4
+  RECT outside{3, 0, 5, 2};
+  EXPECT_EQ(dest->BltFast(0, 0, source, &outside, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
+  RECT empty{1, 1, 1, 2};
+  EXPECT_EQ(dest->BltFast(0, 0, source, &empty, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
+  EXPECT_EQ(Read(dest), before);
+}
+
+TEST_F(Surfaces, ScaledBltStretchesAndShrinksNearestPixel) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 small = Make(2, 2);
+  LPDIRECTDRAWSURFACE7 big = Make(4, 4);
+  Write(small, {1, 2, 3, 4});
+  EXPECT_EQ(big->Blt(nullptr, small, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(Read(big), (std::vector<std::uint32_t>{1, 1, 2, 2,  //
+                                                   1, 1, 2, 2,  //
+                                                   3, 3, 4, 4,  //
+                                                   3, 3, 4, 4}));
+  Write(big, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16});
+  EXPECT_EQ(small->Blt(nullptr, big, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  const std::vector<std::uint32_t> shrunk = Read(small);
+  // Each destination pixel is one of the four source pixels it covers.
+  const std::vector<std::vector<std::uint32_t>> covered = {{1, 2, 5, 6}, {3, 4, 7, 8}, {9, 10, 13, 14}, {11, 12, 15, 16}};
+  for (int i = 0; i < 4; ++i)
+    EXPECT_NE(std::find(covered[i].begin(), covered[i].end(), shrunk[i]), covered[i].end()) << i;
+
+  // Into a part of the destination, keyed; outside either surface is refused.
+  DDCOLORKEY key{4, 4};
+  ASSERT_EQ(small->SetColorKey(DDCKEY_SRCBLT, &key), DD_OK);
+  Write(small, {1, 2, 3, 4});
+  ASSERT_EQ(Fill(big, nullptr, 9), DD_OK);
+  RECT wide{0, 1, 4, 3};
+  EXPECT_EQ(big->Blt(&wide, small, nullptr, DDBLT_WAIT | DDBLT_KEYSRC, nullptr), DD_OK);
+  EXPECT_EQ(Read(big), (std::vector<std::uint32_t>{9, 9, 9, 9,  //
+                                                   1, 1, 2, 2,  //
+                                                   3, 3, 9, 9,  //
+                                                   9, 9, 9, 9}));
+  RECT beyond{0, 2, 4, 5};
+  EXPECT_EQ(big->Blt(&beyond, small, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+  RECT sourceBeyond{0, 0, 3, 2};
+  EXPECT_EQ(big->Blt(nullptr, small, &sourceBeyond, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+}
+
+TEST_F(Surfaces, CopyOntoThePrimaryPresentsAFrame) {
+  Start(16);
+  LPDIRECTDRAWSURFACE7 primary = MakePrimary();
+  LPDIRECTDRAWSURFACE7 canvas = Make(64, 48);
+  ASSERT_EQ(Fill(canvas, nullptr, 0xF81F), DD_OK);
+  const int before = dt::FramesPresented();
+  ASSERT_EQ(primary->BltFast(0, 0, canvas, nullptr, DDBLTFAST_WAIT), DD_OK);
+  EXPECT_EQ(dt::FramesPresented(), before + 1);
+  const dt::FrameRecord frame = dt::LastFrame();
+  EXPECT_EQ(frame.width, 64);
+  EXPECT_EQ(frame.height, 48);
+  EXPECT_EQ(frame.bitsPerPixel, 16);
+  ASSERT_GE(frame.pixels.size(), 2u);
+  EXPECT_EQ(frame.pixels[0] | frame.pixels[1] << 8, 0xF81F);
+  // A copy onto another surface is no frame.
+  LPDIRECTDRAWSURFACE7 other = Make(64, 48);
+  ASSERT_EQ(other->BltFast(0, 0, canvas, nullptr, DDBLTFAST_WAIT), DD_OK);
+  EXPECT_EQ(dt::FramesPresented(), before + 1);
+}
+
+TEST_F(Surfaces, ReleasingThePrimaryTakesItsBackBuffer) {
+  Start(32);
+  const std::size_t before = dt::VideoMemoryInUse();
+  LPDIRECTDRAWSURFACE7 primary = MakePrimary();
+  DDSCAPS2 caps{DDSCAPS_BACKBUFFER, 0, 0, 0};
+  LPDIRECTDRAWSURFACE7 back = nullptr;
+  ASSERT_EQ(primary->GetAttachedSurface(&caps, &back), DD_OK);
+  ASSERT_NE(back, nullptr);
+  EXPECT_EQ(dt::VideoMemoryInUse(), before + 2u * 64 * 48 * 4);
+  made_.clear();
+  primary->Release();
+  EXPECT_EQ(dt::VideoMemoryInUse(), before);
+}
+
+}  // namespace
