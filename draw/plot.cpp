@@ -33,68 +33,97 @@ TraceWindow WritableWindow(unsigned bits) {
   return TraceWindow{0, 0, PlotStride, rows};
 }
 
-// One shape call: lock, set the globals, trace with a bounds-tested store per
-// point, unlock. The bounds test is one unsigned compare per axis.
-template <class Pixel, class Trace>
-void PlotShape(Pixel colour, Trace trace) {
+// What a shape call may store into: the window of writable points, the
+// pixels, the row stride and the colour. Store(x, y) is PutPixel16's or
+// PutPixel32's store with PlotMemory and PlotStride held in registers (a
+// 32-bit store through the globals could alias PlotStride, so the compiler
+// would reload it for every point).
+template <class Pixel>
+struct PlotTarget {
+  TraceWindow window;
+  Pixel* memory;
+  std::int64_t stride;
+  Pixel colour;
+
+  // The sink for circles and ellipses: the bounds test is one unsigned
+  // compare per axis.
+  auto Sink() const {
+    return [memory = memory, stride = stride, colour = colour,
+            width = static_cast<std::uint64_t>(window.right),
+            height = static_cast<std::uint64_t>(window.bottom)](std::int64_t x, std::int64_t y) {
+      if (static_cast<std::uint64_t>(x) < width && static_cast<std::uint64_t>(y) < height)
+        memory[y * stride + x] = colour;
+    };
+  }
+};
+
+// One shape call: lock, set the globals, draw, unlock.
+template <class Pixel, class Draw>
+void PlotShape(Pixel colour, Draw draw) {
   PlotMemory = LockSurface(Canvas);
   if (!PlotMemory) return;
   PlotStride = ScreenWidth;
   const TraceWindow window = WritableWindow(8 * sizeof(Pixel));
-  if (window.right > 0 && window.bottom > 0) {
-    const auto width = static_cast<std::uint64_t>(window.right);
-    const auto height = static_cast<std::uint64_t>(window.bottom);
-    trace(window, [=](std::int64_t x, std::int64_t y) {
-      if (static_cast<std::uint64_t>(x) < width && static_cast<std::uint64_t>(y) < height)
-      {
-        if constexpr (sizeof(Pixel) == 2)
-          PutPixel16(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
-        else
-          PutPixel32(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y), colour);
-      }
-    });
-  }
+  if (window.right > 0 && window.bottom > 0)
+    draw(PlotTarget<Pixel>{window, static_cast<Pixel*>(PlotMemory), PlotStride, colour});
   UnlockSurface(Canvas);
+}
+
+// A line's plan holds only points inside the window, so its walk steps a
+// pixel address and stores without a bounds test.
+template <class Pixel>
+void PlotLine(const PlotTarget<Pixel>& target, std::int32_t x1, std::int32_t y1, std::int32_t x2,
+              std::int32_t y2) {
+  const LinePlan plan = PlanLine(x1, y1, x2, y2, target.window);
+  if (plan.steps < 0) return;
+  struct PixelCursor {
+    Pixel* at;
+    std::int64_t major;
+    std::int64_t minor;
+    Pixel colour;
+    void Emit() { *at = colour; }
+    void Step(std::int64_t mask) { at += major + (minor & mask); }
+  };
+  const std::int64_t stride = target.stride;
+  WalkLine(plan, PixelCursor{target.memory + plan.y * stride + plan.x,
+                             plan.majorY * stride + plan.majorX,
+                             plan.minorY * stride + plan.minorX, target.colour});
 }
 
 }  // namespace
 
 void DrawLine16(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                 std::uint16_t colour) {
-  PlotShape(colour, [&](const TraceWindow& w, auto sink) {
-    TraceLine(x1, y1, x2, y2, w, sink);
-  });
+  PlotShape(colour, [&](const auto& target) { PlotLine(target, x1, y1, x2, y2); });
 }
 
 void DrawLine32(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                 std::uint32_t colour) {
-  PlotShape(colour, [&](const TraceWindow& w, auto sink) {
-    TraceLine(x1, y1, x2, y2, w, sink);
-  });
+  PlotShape(colour, [&](const auto& target) { PlotLine(target, x1, y1, x2, y2); });
 }
 
 void DrawCircle16(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint16_t colour) {
-  PlotShape(colour, [&](const TraceWindow& w, auto sink) {
-    TraceCircle(cx, cy, radius, w, sink);
+  PlotShape(colour, [&](const auto& target) {
+    TraceCircle(cx, cy, radius, target.window, target.Sink());
   });
 }
 
 void DrawCircle32(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour) {
-  PlotShape(colour, [&](const TraceWindow& w, auto sink) {
-    TraceCircle(cx, cy, radius, w, sink);
+  PlotShape(colour, [&](const auto& target) {
+    TraceCircle(cx, cy, radius, target.window, target.Sink());
   });
 }
 
 void DrawEllipse16(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
                    std::uint16_t colour) {
-  PlotShape(colour, [&](const TraceWindow& w, auto sink) {
-    TraceEllipse(cx, cy, width, height, w, sink);
+  PlotShape(colour, [&](const auto& target) {
+    TraceEllipse(cx, cy, width, height, target.window, target.Sink());
   });
 }
 
 void DrawEllipse32(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
                    std::uint32_t colour) {
-  PlotShape(colour, [&](const TraceWindow& w, auto sink) {
-    TraceEllipse(cx, cy, width, height, w, sink);
+  PlotShape(colour, [&](const auto& target) {
+    TraceEllipse(cx, cy, width, height, target.window, target.Sink());
   });
 }

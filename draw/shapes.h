@@ -13,7 +13,7 @@
 // The window: a tracer may leave out the steps whose points all lie outside
 // the window it is given, and nothing else; every point of every other step is
 // passed to the sink, in order, whether it lies inside the window or not. So a
-// sink must still test its own bounds. With TraceEverywhere nothing is left
+// sink must still test its own bounds (lines alone pass only points inside). With TraceEverywhere nothing is left
 // out. Leaving steps out is what lets a line from INT_MIN to INT_MAX, or a
 // circle of radius INT_MAX, finish in a few thousand steps.
 //
@@ -142,9 +142,24 @@ inline std::int64_t RoundedOffset(std::int64_t p, std::int64_t q, std::int64_t s
 // The line from (x1, y1) to (x2, y2), both ends included: 1 + max(|dx|, |dy|)
 // points. The minor coordinate moves only when the decision value is strictly
 // positive, so the two directions of a line need not share their pixels.
-template <class Sink>
-void TraceLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
-               const TraceWindow& window, Sink&& sink) {
+//
+// A line is planned, then walked. The plan is the stretch of steps whose
+// points lie inside the window on both axes (for a line the window is exact:
+// no point outside it is passed on) and the tracer's state at its first step,
+// in closed form. The walk is the one Bresenham loop, driving a cursor: a
+// point cursor hands (x, y) to a sink (TraceLine), and the direct plotters
+// drive a pixel-address cursor with no bounds test.
+struct LinePlan {
+  std::int64_t x, y;            // the first point of the stretch
+  std::int64_t steps;           // steps after it; -1 when no point is inside
+  std::int64_t decision;        // D at the first point
+  std::int64_t keep, shift;     // D's updates: minor coordinate kept, moved
+  std::int64_t majorX, majorY;  // each step: the major axis move...
+  std::int64_t minorX, minorY;  // ...and the minor axis move when D > 0
+};
+
+inline LinePlan PlanLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                         const TraceWindow& window) {
   using trace_detail::Wide;
   const std::int64_t dx = std::llabs(static_cast<std::int64_t>(x2) - x1);
   const std::int64_t dy = std::llabs(static_cast<std::int64_t>(y2) - y1);
@@ -157,48 +172,103 @@ void TraceLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y
   const std::int64_t minorStart = xMajor ? y1 : x1;
   const std::int64_t majorStep = xMajor ? sx : sy;
   const std::int64_t minorStep = xMajor ? sy : sx;
+  LinePlan plan{};
+  plan.steps = -1;
+  plan.keep = 2 * minor;
+  plan.shift = 2 * (minor - major);
+  plan.majorX = xMajor ? sx : 0;
+  plan.majorY = xMajor ? 0 : sy;
+  plan.minorX = xMajor ? 0 : sx;
+  plan.minorY = xMajor ? sy : 0;
 
-  // Step j lies on major coordinate majorStart + majorStep * j; keep the
-  // steps that land inside the window along the major axis.
+  // Step j lies on major coordinate majorStart + majorStep j.
   const std::int64_t lo = xMajor ? window.left : window.top;
   const std::int64_t hi = xMajor ? window.right : window.bottom;
   std::int64_t first = majorStep > 0 ? lo - majorStart : majorStart - hi + 1;
   std::int64_t last = majorStep > 0 ? hi - 1 - majorStart : majorStart - lo;
   if (first < 0) first = 0;
   if (last > major) last = major;
-  if (first > last) return;
+  if (first > last) return plan;
 
-  // The state after `first` steps, in closed form: the minor coordinate has
-  // moved m = floor((2 j minor + major - 1) / (2 major)) times, and the
-  // decision value is 2 (j + 1) minor - major - 2 major m.
+  // After j steps the minor coordinate has moved m(j) = floor((2 j minor +
+  // major - 1) / (2 major)) times, and D = 2 (j + 1) minor - major - 2 major
+  // m(j). m never falls, so the steps whose minor coordinate lies inside the
+  // window form one stretch: m(j) >= k from j = ceil((2 major k - major + 1)
+  // / (2 minor)), and m(j) <= k up to j = floor((2 major k + major) /
+  // (2 minor)).
+  const std::int64_t minorLo = xMajor ? window.top : window.left;
+  const std::int64_t minorHi = xMajor ? window.bottom : window.right;
+  Wide fewest = minorStep > 0 ? Wide{minorLo} - minorStart : Wide{minorStart} - (minorHi - 1);
+  Wide most = minorStep > 0 ? Wide{minorHi} - 1 - minorStart : Wide{minorStart} - minorLo;
+  if (fewest < 0) fewest = 0;
+  if (most < fewest) return plan;
+  if (minor == 0) {
+    if (fewest > 0) return plan;
+  } else {
+    const Wide twoMajor = 2 * Wide{major};
+    const Wide twoMinor = 2 * Wide{minor};
+    if (fewest > 0) {
+      const Wide from = (twoMajor * fewest - major + 1 + twoMinor - 1) / twoMinor;
+      if (from > first) first = from > last ? last + 1 : static_cast<std::int64_t>(from);
+    }
+    const Wide upTo = (twoMajor * most + major) / twoMinor;
+    if (upTo < last) last = static_cast<std::int64_t>(upTo);
+    if (first > last) return plan;
+  }
+
   std::int64_t moved = 0;
-  std::int64_t d = 2 * minor - major;
+  plan.decision = 2 * minor - major;
   if (first > 0) {
     const Wide twoMinorJ = 2 * static_cast<Wide>(first) * minor;
     moved = static_cast<std::int64_t>((twoMinorJ + major - 1) / (2 * static_cast<Wide>(major)));
-    d = static_cast<std::int64_t>(twoMinorJ + 2 * minor - major - 2 * static_cast<Wide>(major) * moved);
+    plan.decision = static_cast<std::int64_t>(twoMinorJ + 2 * minor - major -
+                                              2 * static_cast<Wide>(major) * moved);
   }
-  std::int64_t a = majorStart + majorStep * first;
-  std::int64_t b = minorStart + minorStep * moved;
-  const std::int64_t keep = 2 * minor;
-  const std::int64_t shift = 2 * (minor - major);
-  auto run = [&](auto emit) {
-    emit(a, b);
-    for (std::int64_t j = first; j < last; ++j) {
-      if (d > 0) {
-        d += shift;
-        b += minorStep;
-      } else {
-        d += keep;
-      }
-      a += majorStep;
-      emit(a, b);
+  const std::int64_t a = majorStart + majorStep * first;
+  const std::int64_t b = minorStart + minorStep * moved;
+  plan.x = xMajor ? a : b;
+  plan.y = xMajor ? b : a;
+  plan.steps = last - first;
+  return plan;
+}
+
+// The Bresenham loop over a plan. The cursor gives Emit() for the current
+// point and Step(mask) for one step: the major move always, the minor move
+// when mask is all ones. Branch-free: the sign of D follows the slope's
+// fraction and would defeat branch prediction on most lines.
+template <class Cursor>
+void WalkLine(const LinePlan& plan, Cursor&& cursor) {
+  if (plan.steps < 0) return;
+  // Branch-free, on the negated decision value E = -D: the mask is all ones
+  // exactly when D > 0, that is when E's sign bit is set, and E's arithmetic
+  // shift gives it in one step (|D| stays below 2^35). The update subtracts
+  // the kept-step change first, so only shift, and, subtract wait on E.
+  std::int64_t e = -plan.decision;
+  const std::int64_t extra = plan.shift - plan.keep;
+  cursor.Emit();
+  for (std::int64_t i = 0; i < plan.steps; ++i) {
+    const std::int64_t mask = e >> 63;
+    e = (e - plan.keep) - (extra & mask);
+    cursor.Step(mask);
+    cursor.Emit();
+  }
+}
+
+template <class Sink>
+void TraceLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+               const TraceWindow& window, Sink&& sink) {
+  const LinePlan plan = PlanLine(x1, y1, x2, y2, window);
+  struct PointCursor {
+    std::int64_t x, y;
+    const LinePlan& plan;
+    Sink& sink;
+    void Emit() { sink(x, y); }
+    void Step(std::int64_t mask) {
+      x += plan.majorX + (plan.minorX & mask);
+      y += plan.majorY + (plan.minorY & mask);
     }
   };
-  if (xMajor)
-    run([&](std::int64_t u, std::int64_t v) { sink(u, v); });
-  else
-    run([&](std::int64_t u, std::int64_t v) { sink(v, u); });
+  WalkLine(plan, PointCursor{plan.x, plan.y, plan, sink});
 }
 
 // The circle of the given radius about (cx, cy): the four axis points, then N

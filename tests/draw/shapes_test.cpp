@@ -222,7 +222,19 @@ TEST(ShapeSequences, WindowedTracesKeepEveryPointInsideTheWindow) {
     w.right = w.left + pick(0, 50);
     w.bottom = w.top + pick(0, 50);
     const int x1 = pick(-100, 100), y1 = pick(-100, 100), x2 = pick(-100, 100), y2 = pick(-100, 100);
-    ASSERT_EQ(Inside(Line(x1, y1, x2, y2, w), w), Inside(Line(x1, y1, x2, y2), w));
+    // Lines pass only the points inside: the direct plotters store them
+    // without a bounds test.
+    ASSERT_EQ(Line(x1, y1, x2, y2, w), Inside(Line(x1, y1, x2, y2), w))
+        << x1 << "," << y1 << " " << x2 << "," << y2;
+  }
+  const int far[] = {INT_MIN, INT_MIN + 1, -1000000000, 1000000000, INT_MAX - 1, INT_MAX};
+  for (int i = 0; i < 2000; ++i) {
+    TraceWindow w{pick(-40, 40), pick(-40, 40), 0, 0};
+    w.right = w.left + pick(0, 50);
+    w.bottom = w.top + pick(0, 50);
+    const int x1 = far[pick(0, 5)], y1 = pick(-100, 100), x2 = far[pick(0, 5)], y2 = far[pick(0, 5)];
+    const Points p = i % 2 ? Line(x1, y1, x2, y2, w) : Line(y1, x1, y2, x2, w);
+    ASSERT_EQ(p, Inside(p, w));
   }
   // Circles and ellipses beyond the walk limit take the closed forms.
   const TraceWindow canvas{0, 0, 800, 600};
