@@ -20,8 +20,11 @@ E2E_PYTHON=/usr/bin/python3
 [ -x "$E2E_PYTHON" ] || E2E_PYTHON=python3
 
 # SDL's D-Bus connection (input methods, screen saver) keeps a buffer that
-# libdbus never frees; under the sanitizers that would fail every run.
-export LSAN_OPTIONS="suppressions=$E2E_DIR/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+# libdbus never frees; under the sanitizers that would fail every run. The
+# tests' own suppressions (tests/lsan.supp) go with it, in one file: only
+# the last suppressions= in LSAN_OPTIONS counts.
+cat "$E2E_SRC/tests/lsan.supp" "$E2E_DIR/lsan.supp" >"$E2E_TMP/lsan.supp" 2>/dev/null
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$E2E_TMP/lsan.supp:print_suppressions=0"
 
 E2E_FAILURES=0
 
