@@ -15,7 +15,7 @@
 #include "display/display.h"
 #include "platform/test_support.h"
 
-class CanvasTest : public ::testing::Test {
+class ShapeCanvasTest : public ::testing::Test {
  protected:
   // Brings the display up at `depth` (8, 16 or 32) with a cleared canvas.
   void StartDisplay(int depth) {

@@ -29,7 +29,7 @@ std::string Fill(int x, int y, std::uint32_t colour, HRESULT result) {
   return text;
 }
 
-TEST_F(CanvasTest, NothingIsFilledWhileInactive) {
+TEST_F(ShapeCanvasTest, NothingIsFilledWhileInactive) {
   StartDisplay(32);
   drelk::testing::EnableJournal(true);
   AppActive = 0;
@@ -42,7 +42,7 @@ TEST_F(CanvasTest, NothingIsFilledWhileInactive) {
   EXPECT_TRUE(SetPoints(CanvasPixels()).empty());
 }
 
-TEST_F(CanvasTest, OneFillPerTracedPointInOrder) {
+TEST_F(ShapeCanvasTest, OneFillPerTracedPointInOrder) {
   StartDisplay(32);
   drelk::testing::EnableJournal(true);
   DrawCircleFill(100, 100, 2, 0xABCDEF);
@@ -68,7 +68,7 @@ TEST_F(CanvasTest, OneFillPerTracedPointInOrder) {
 
 // About (0, 0) only (0, 2), (2, 0), (1, 2) and (2, 1) are on the canvas; the
 // other eight fills are refused whole.
-TEST_F(CanvasTest, FillsOffTheCanvasAreRefused) {
+TEST_F(ShapeCanvasTest, FillsOffTheCanvasAreRefused) {
   StartDisplay(32);
   drelk::testing::EnableJournal(true);
   DrawCircleFill(0, 0, 2, 5);
@@ -81,7 +81,7 @@ TEST_F(CanvasTest, FillsOffTheCanvasAreRefused) {
   EXPECT_EQ(SetPoints(CanvasPixels()).size(), 4u);
 }
 
-TEST_F(CanvasTest, AnEightBitCanvasTakesThePaletteIndex) {
+TEST_F(ShapeCanvasTest, AnEightBitCanvasTakesThePaletteIndex) {
   StartDisplay(8);
   DrawCircleFill(400, 300, 50, 0x5A);
   DrawLineFill(10, 10, 200, 40, 0x5A);
@@ -97,7 +97,7 @@ TEST_F(CanvasTest, AnEightBitCanvasTakesThePaletteIndex) {
 
 // Shapes too large for the classic tracers issue only the fills that can
 // land, and still draw the same canvas as the direct plotters.
-TEST_F(CanvasTest, HugeShapesFillOnlyWhatCanLand) {
+TEST_F(ShapeCanvasTest, HugeShapesFillOnlyWhatCanLand) {
   StartDisplay(32);
   drelk::testing::EnableJournal(true);
   DrawLineFill(INT_MIN, INT_MIN, INT_MAX, INT_MAX, 3);
@@ -115,7 +115,7 @@ TEST_F(CanvasTest, HugeShapesFillOnlyWhatCanLand) {
 
 // Given the same arguments and pixel value, a fill-based shape and its direct
 // twin leave identical canvases, at 16 and at 32 bits.
-TEST_F(CanvasTest, DirectAndFillTwinsLeaveIdenticalCanvases) {
+TEST_F(ShapeCanvasTest, DirectAndFillTwinsLeaveIdenticalCanvases) {
   for (int depth : {16, 32}) {
     StartDisplay(depth);
     const std::uint32_t colour = depth == 16 ? 0xF00Du : 0x00C0FFEEu;

@@ -76,7 +76,7 @@ std::set<std::pair<int, int>> OnCanvas(const Trace& trace) {
   return out;
 }
 
-class PlotTest : public CanvasTest, public ::testing::WithParamInterface<int> {};
+class PlotTest : public ShapeCanvasTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(PlotTest, SetsExactlyTheOnCanvasPointsWithTheColourUnchanged) {
   const int depth = GetParam();
@@ -99,7 +99,7 @@ TEST_P(PlotTest, SetsExactlyTheOnCanvasPointsWithTheColourUnchanged) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, PlotTest, ::testing::Values(16, 32));
 
-TEST_F(CanvasTest, AFamilyOnACanvasOfAnotherWidthWritesNothing) {
+TEST_F(ShapeCanvasTest, AFamilyOnACanvasOfAnotherWidthWritesNothing) {
   for (int depth : {8, 16, 32}) {
     StartDisplay(depth);
     if (depth != 16) {
@@ -117,7 +117,7 @@ TEST_F(CanvasTest, AFamilyOnACanvasOfAnotherWidthWritesNothing) {
   }
 }
 
-TEST_F(CanvasTest, ALockThatFailsDrawsNothingAndLeavesTheCanvasFree) {
+TEST_F(ShapeCanvasTest, ALockThatFailsDrawsNothingAndLeavesTheCanvasFree) {
   StartDisplay(32);
   drelk::testing::FailNextCall("Lock");
   DrawCircle32(400, 300, 100, 0xFFFFFF);
@@ -129,7 +129,7 @@ TEST_F(CanvasTest, ALockThatFailsDrawsNothingAndLeavesTheCanvasFree) {
 
 // Rows lie ScreenWidth pixels apart whatever the canvas is: with ScreenWidth
 // 400, (x, y) is element y * 400 + x of the 800-wide canvas.
-TEST_F(CanvasTest, RowsStepByScreenWidth) {
+TEST_F(ShapeCanvasTest, RowsStepByScreenWidth) {
   StartDisplay(32);
   ScreenWidth = 400;
   DrawLine32(0, 3, 0, 3, 7);   // element 1200: canvas pixel (400, 1)
@@ -143,7 +143,7 @@ TEST_F(CanvasTest, RowsStepByScreenWidth) {
 
 // A ScreenWidth wider than the canvas's rows would index past the memory:
 // only the whole rows of ScreenWidth pixels that fit in it are written.
-TEST_F(CanvasTest, RowsPastTheLockedMemoryAreNotWritten) {
+TEST_F(ShapeCanvasTest, RowsPastTheLockedMemoryAreNotWritten) {
   StartDisplay(16);
   ScreenWidth = 1600;  // 800 x 600 x 2 bytes hold 300 such rows
   DrawCircle16(800, 300, 250, 0x4321);  // its lower half lies past the memory
@@ -158,7 +158,7 @@ TEST_F(CanvasTest, RowsPastTheLockedMemoryAreNotWritten) {
   for (std::uint32_t v : pixels) ASSERT_NE(v, 0x5555u);
 }
 
-TEST_F(CanvasTest, ExtremeArgumentsFinishAndStayOnTheCanvas) {
+TEST_F(ShapeCanvasTest, ExtremeArgumentsFinishAndStayOnTheCanvas) {
   StartDisplay(32);
   const int big[] = {5000, 100000, 1 << 30, INT_MAX - 1, INT_MAX, INT_MIN, -100000};
   for (int r : big) {
