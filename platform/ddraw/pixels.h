@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <cwchar>
 
 namespace drelk::platform {
 
@@ -28,16 +29,44 @@ template <typename Pixel>
 void FillPixels(const PixelSpan& dest, std::uint32_t value) {
   const Pixel pixel = static_cast<Pixel>(value);
   const std::size_t rowBytes = static_cast<std::size_t>(dest.width) * sizeof(Pixel);
-  if constexpr (sizeof(Pixel) == 1) {
-    for (int y = 0; y < dest.height; ++y) std::memset(RowOf<Pixel>(dest, y), pixel, rowBytes);
-  } else {
-    // A whole-surface fill of padded-free rows is one long run.
+  std::uint8_t bytes[sizeof(Pixel)];
+  std::memcpy(bytes, &pixel, sizeof(Pixel));
+  bool oneByte = true;
+  for (std::size_t i = 1; i < sizeof(Pixel); ++i) oneByte = oneByte && bytes[i] == bytes[0];
+  if (oneByte) {
+    for (int y = 0; y < dest.height; ++y) std::memset(RowOf<std::uint8_t>(dest, y), bytes[0], rowBytes);
+    return;
+  }
+  if constexpr (sizeof(Pixel) == sizeof(wchar_t)) {
+    // The C library's wide fill is its memset for 32-bit patterns: vector
+    // stores, where a pixel-at-a-time loop is not vectorised at -O2.
+    const auto wide = static_cast<wchar_t>(pixel);
     if (dest.pitch == static_cast<int>(rowBytes)) {
-      std::fill_n(RowOf<Pixel>(dest, 0), static_cast<std::size_t>(dest.width) * dest.height, pixel);
+      std::wmemset(reinterpret_cast<wchar_t*>(RowOf<Pixel>(dest, 0)), wide,
+                   static_cast<std::size_t>(dest.width) * static_cast<std::size_t>(dest.height));
       return;
     }
-    for (int y = 0; y < dest.height; ++y) std::fill_n(RowOf<Pixel>(dest, y), dest.width, pixel);
+    for (int y = 0; y < dest.height; ++y)
+      std::wmemset(reinterpret_cast<wchar_t*>(RowOf<Pixel>(dest, y)), wide, static_cast<std::size_t>(dest.width));
+    return;
   }
+  // A 16-bit pattern is laid once, then copied: the C library's copy runs at
+  // the speed of its memset, where a pixel-at-a-time store loop does not.
+  Pixel* first = RowOf<Pixel>(dest, 0);
+  std::fill_n(first, dest.width, pixel);
+  if (dest.pitch == static_cast<int>(rowBytes)) {
+    // Rows without padding are one run: double the filled part until done.
+    const std::size_t total = rowBytes * static_cast<std::size_t>(dest.height);
+    auto* base = reinterpret_cast<std::uint8_t*>(first);
+    std::size_t done = rowBytes;
+    while (done < total) {
+      const std::size_t chunk = std::min(done, std::min(total - done, std::size_t{64} * 1024));
+      std::memcpy(base + done, base + done - chunk, chunk);
+      done += chunk;
+    }
+    return;
+  }
+  for (int y = 1; y < dest.height; ++y) std::memcpy(RowOf<Pixel>(dest, y), first, rowBytes);
 }
 
 // Rows may overlap (a copy within one surface): memmove, in the safe order.
