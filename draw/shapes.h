@@ -234,21 +234,20 @@ inline LinePlan PlanLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std:
 
 // The Bresenham loop over a plan. The cursor gives Emit() for the current
 // point and Step(mask) for one step: the major move always, the minor move
-// when mask is all ones. Branch-free: the sign of D follows the slope's
-// fraction and would defeat branch prediction on most lines.
+// when mask is all ones.
 template <class Cursor>
 void WalkLine(const LinePlan& plan, Cursor&& cursor) {
   if (plan.steps < 0) return;
-  // Branch-free, on the negated decision value E = -D: the mask is all ones
-  // exactly when D > 0, that is when E's sign bit is set, and E's arithmetic
-  // shift gives it in one step (|D| stays below 2^35). The update subtracts
-  // the kept-step change first, so only shift, and, subtract wait on E.
+  // Branch-free, on the negated decision value E = -D: D > 0 exactly when
+  // E is negative, so the cursor's mask is E's sign filled across the word by
+  // an arithmetic shift, and E's update is a select between two subtractions
+  // (|D| stays below 2^35). A branch on D's sign would follow the slope's
+  // fraction and be mispredicted on most lines.
   std::int64_t e = -plan.decision;
-  const std::int64_t extra = plan.shift - plan.keep;
   cursor.Emit();
   for (std::int64_t i = 0; i < plan.steps; ++i) {
     const std::int64_t mask = e >> 63;
-    e = (e - plan.keep) - (extra & mask);
+    e = e < 0 ? e - plan.shift : e - plan.keep;
     cursor.Step(mask);
     cursor.Emit();
   }
