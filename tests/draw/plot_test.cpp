@@ -156,6 +156,16 @@ TEST_F(ShapeCanvasTest, RowsPastTheLockedMemoryAreNotWritten) {
     ASSERT_EQ(PixelAt(pixels, x, 599), 0x1234u);
   }
   for (std::uint32_t v : pixels) ASSERT_NE(v, 0x5555u);
+
+  // A ScreenHeight taller than the canvas: the rows past its memory are cut.
+  ASSERT_TRUE(ClearSurface(Canvas));
+  ScreenWidth = 800;
+  ScreenHeight = 5000;
+  DrawLine16(5, 0, 5, 4999, 0x7777);
+  DrawCircle16(400, 1000, 700, 0x7777);
+  int column = 0;
+  for (std::uint32_t v : CanvasPixels()) column += v == 0x7777u;
+  EXPECT_GE(column, 600);
 }
 
 TEST_F(ShapeCanvasTest, ExtremeArgumentsFinishAndStayOnTheCanvas) {
