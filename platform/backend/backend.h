@@ -76,6 +76,18 @@ class Backend {
   virtual void ReleaseDisplay() = 0;
   // Show a finished frame. Called after every copy onto the primary surface.
   virtual void Present(const FrameView& frame) = 0;
+  // Optional: memory that the screen shows as it stands (the window's own
+  // pixels, at the mode's size and in the frame's format). Where a backend
+  // has it, the primary surface keeps its pixels there and Present only
+  // shows them, a copy a frame fewer. The memory stays valid until
+  // UnmapScreen or ReleaseDisplay; a backend whose screen memory moves (the
+  // window changed size) reports the display lost (Minimised, then
+  // Restored), and the primary surface maps again when it is restored.
+  virtual bool MapScreen(int width, int height, int bitsPerPixel, std::uint8_t** pixels, int* pitch) {
+    (void)width, (void)height, (void)bitsPerPixel, (void)pixels, (void)pitch;
+    return false;
+  }
+  virtual void UnmapScreen() {}
   // Turn pending native events into PostPlatformEvent calls.
   virtual void PumpEvents() = 0;
   virtual void ShowCursor(bool visible) = 0;

@@ -36,7 +36,9 @@ struct SurfaceState {
   int height = 0;
   int bitsPerPixel = 32;
   int pitch = 0;
-  std::unique_ptr<std::uint8_t[]> memory;
+  std::uint8_t* pixels = nullptr;           // the surface's memory; null once it is gone
+  std::unique_ptr<std::uint8_t[]> memory;  // owned memory (not for a mapped screen)
+  bool mapped = false;                     // pixels are the backend's screen memory
   DWORD caps = 0;
   bool videoMemory = false;
   bool primary = false;

@@ -76,7 +76,7 @@ void UnregisterSurface(SurfaceState* surface) {
 
 // Makes a surface of the device's format, or fails with the SDK's code.
 HRESULT MakeSurface(DeviceState* device, int width, int height, bool video, DWORD caps,
-                    SurfaceState** out) {
+                    SurfaceState** out, bool screen = false) {
   *out = nullptr;
   const int bpp = device->bitsPerPixel ? device->bitsPerPixel : 32;
   const int pitch = PitchFor(width, bpp);
@@ -84,8 +84,14 @@ HRESULT MakeSurface(DeviceState* device, int width, int height, bool video, DWOR
   if (video && VideoMemoryUsed() + bytes > VideoMemoryBudget()) return DDERR_OUTOFVIDEOMEMORY;
   auto* state = new (std::nothrow) SurfaceState;
   if (!state) return DDERR_OUTOFMEMORY;
-  state->memory.reset(new (std::nothrow) std::uint8_t[bytes]());
-  if (!state->memory) {
+  int mappedPitch = 0;
+  if (screen && CurrentBackend().MapScreen(width, height, bpp, &state->pixels, &mappedPitch)) {
+    state->mapped = true;
+  } else {
+    state->memory.reset(new (std::nothrow) std::uint8_t[bytes]());
+    state->pixels = state->memory.get();
+  }
+  if (!state->pixels) {
     delete state;
     return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
   }
@@ -93,7 +99,7 @@ HRESULT MakeSurface(DeviceState* device, int width, int height, bool video, DWOR
   state->width = width;
   state->height = height;
   state->bitsPerPixel = bpp;
-  state->pitch = pitch;
+  state->pitch = state->mapped ? mappedPitch : pitch;
   state->videoMemory = video;
   state->caps = (caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)) |
                 (video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
@@ -108,6 +114,26 @@ HRESULT MakeSurface(DeviceState* device, int width, int height, bool video, DWOR
   return DD_OK;
 }
 
+// A restored primary surface whose pixels were the screen's: the backend may
+// hand out other memory now; without any, the surface takes its own.
+bool RemapScreen(SurfaceState* primary) {
+  if (!primary->mapped) return true;
+  std::uint8_t* pixels = nullptr;
+  int pitch = 0;
+  if (CurrentBackend().MapScreen(primary->width, primary->height, primary->bitsPerPixel, &pixels, &pitch)) {
+    primary->pixels = pixels;
+    primary->pitch = pitch;
+    return true;
+  }
+  const int ownPitch = PitchFor(primary->width, primary->bitsPerPixel);
+  primary->memory.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(ownPitch) * primary->height]());
+  if (!primary->memory) return false;
+  primary->pixels = primary->memory.get();
+  primary->pitch = ownPitch;
+  primary->mapped = false;
+  return true;
+}
+
 void ResetDirectDraw() {
   // Objects that the system still points to must stay safe to call: they
   // lose their memory and their device, and every call on them then fails.
@@ -115,6 +141,9 @@ void ResetDirectDraw() {
   for (SurfaceState* s : reg.surfaces) {
     if (s->dc) OrphanContext(s->dc);
     s->dc = nullptr;
+    if (s->mapped) CurrentBackend().UnmapScreen();
+    s->mapped = false;
+    s->pixels = nullptr;
     s->memory.reset();
     s->device = nullptr;
     s->lost = true;
@@ -145,7 +174,7 @@ void PresentPrimary(SurfaceState* primary) {
     auto& scratch = device->convertScratch;
     scratch.resize(static_cast<std::size_t>(primary->width) * primary->height);
     for (int y = 0; y < primary->height; ++y) {
-      const std::uint8_t* in = primary->memory.get() + static_cast<std::size_t>(y) * primary->pitch;
+      const std::uint8_t* in = primary->pixels + static_cast<std::size_t>(y) * primary->pitch;
       std::uint32_t* out = scratch.data() + static_cast<std::size_t>(y) * primary->width;
       for (int x = 0; x < primary->width; ++x) out[x] = lut[in[x]];
     }
@@ -153,7 +182,7 @@ void PresentPrimary(SurfaceState* primary) {
     frame.pitch = primary->width * 4;
     frame.bitsPerPixel = 32;
   } else {
-    frame.pixels = primary->memory.get();
+    frame.pixels = primary->pixels;
     frame.pitch = primary->pitch;
     frame.bitsPerPixel = primary->bitsPerPixel;
   }
@@ -200,6 +229,11 @@ ULONG IDirectDraw7::Release() {
     if (s->device == state_) {
       s->device = nullptr;
       s->lost = true;
+      if (s->mapped) {  // the screen's memory goes with the display
+        CurrentBackend().UnmapScreen();
+        s->mapped = false;
+        s->pixels = nullptr;
+      }
     }
   if (Reg().device == state_) {
     Reg().device = nullptr;
@@ -270,7 +304,7 @@ HRESULT IDirectDraw7::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7*
     if (VideoMemoryUsed() + one * (1 + backBuffers) > VideoMemoryBudget()) return DDERR_OUTOFVIDEOMEMORY;
     SurfaceState* front = nullptr;
     HRESULT r = MakeSurface(state_, state_->width, state_->height, true,
-                            caps | (chain ? DDSCAPS_FRONTBUFFER : 0), &front);
+                            caps | (chain ? DDSCAPS_FRONTBUFFER : 0), &front, true);
     if (r != DD_OK) return r;
     front->primary = true;
     if (backBuffers == 1) {

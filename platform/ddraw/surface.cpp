@@ -8,12 +8,14 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend/backend.h"
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/ddraw/pixels.h"
 #include "platform/diagnostics.h"
 
 namespace drelk::platform {
 void UnregisterSurface(SurfaceState* surface);
+bool RemapScreen(SurfaceState* primary);
 void PresentPrimary(SurfaceState* primary);
 }  // namespace drelk::platform
 
@@ -30,14 +32,14 @@ RECT WholeOf(const SurfaceState* s) { return RECT{0, 0, s->width, s->height}; }
 
 PixelSpan SpanOf(const SurfaceState* s, const RECT& r) {
   const int bytes = s->bitsPerPixel / 8;
-  return PixelSpan{s->memory.get() + static_cast<std::ptrdiff_t>(r.top) * s->pitch +
+  return PixelSpan{s->pixels + static_cast<std::ptrdiff_t>(r.top) * s->pitch +
                        static_cast<std::ptrdiff_t>(r.left) * bytes,
                    s->pitch, r.right - r.left, r.bottom - r.top};
 }
 
 // A surface that blits may touch: alive, not lost, neither locked nor lent out.
 HRESULT UsableForBlit(const SurfaceState* s) {
-  if (!s || !s->memory) return DDERR_SURFACELOST;
+  if (!s || !s->pixels) return DDERR_SURFACELOST;
   if (s->lost) return DDERR_SURFACELOST;
   if (s->locked || s->dc) return DDERR_SURFACEBUSY;
   return DD_OK;
@@ -103,6 +105,7 @@ ULONG IDirectDrawSurface7::Release() {
     delete back;
   }
   if (s->device && s->device->primary == this) s->device->primary = nullptr;
+  if (s->mapped) CurrentBackend().UnmapScreen();
   if (s->palette) s->palette->Release();
   UnregisterSurface(s);
   delete s;
@@ -127,11 +130,12 @@ HRESULT IDirectDrawSurface7::IsLost() { return state_->lost ? DDERR_SURFACELOST 
 
 HRESULT IDirectDrawSurface7::Restore() {
   SurfaceState* s = state_;
-  if (!s->device || !s->memory) return DDERR_INVALIDOBJECT;
+  if (!s->device || !s->pixels) return DDERR_INVALIDOBJECT;
   if (!s->lost) return DD_OK;
   if (ShouldFail("Restore")) return DDERR_WRONGMODE;
   if (!DisplayHeld()) return DDERR_WRONGMODE;
   // The pixels of a restored surface are undefined; the next frame redraws them.
+  if (s->primary && !RemapScreen(s)) return DDERR_OUTOFMEMORY;
   s->lost = false;
   if (s->attached) s->attached->state_->lost = false;
   return DD_OK;
@@ -141,7 +145,7 @@ HRESULT IDirectDrawSurface7::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HAN
   SurfaceState* s = state_;
   if (rect || !desc || desc->dwSize != sizeof(DDSURFACEDESC2)) return DDERR_INVALIDPARAMS;
   if (ShouldFail("Lock")) return DDERR_GENERIC;
-  if (!s->memory || s->lost) return DDERR_SURFACELOST;
+  if (!s->pixels || s->lost) return DDERR_SURFACELOST;
   if (s->locked || s->dc) return DDERR_SURFACEBUSY;
   s->locked = true;
   return GetSurfaceDesc(desc);
@@ -164,7 +168,7 @@ HRESULT IDirectDrawSurface7::GetSurfaceDesc(LPDDSURFACEDESC2 desc) {
   desc->dwWidth = static_cast<DWORD>(s->width);
   desc->dwHeight = static_cast<DWORD>(s->height);
   desc->lPitch = s->pitch;
-  desc->lpSurface = s->locked ? s->memory.get() : nullptr;
+  desc->lpSurface = s->locked ? s->pixels : nullptr;
   desc->ddsCaps.dwCaps = s->caps;
   DDPIXELFORMAT& pf = desc->ddpfPixelFormat;
   pf.dwSize = sizeof(DDPIXELFORMAT);
@@ -188,7 +192,7 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 sour
   SurfaceState* src = source->state_;
   HRESULT r = UsableForBlit(dest);
   if (r == DD_OK) r = UsableForBlit(src);
-  const RECT s = sourceRect ? *sourceRect : (src->memory ? WholeOf(src) : RECT{});
+  const RECT s = sourceRect ? *sourceRect : (src->pixels ? WholeOf(src) : RECT{});
   if (r == DD_OK && (!RectInside(s, src) || x > 16384 || y > 16384)) r = DDERR_INVALIDRECT;
   RECT d{};
   if (r == DD_OK) {
@@ -204,7 +208,7 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 sour
 HRESULT IDirectDrawSurface7::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
                                  DWORD flags, LPDDBLTFX fx) {
   SurfaceState* dest = state_;
-  const RECT d = destRect ? *destRect : (dest->memory ? WholeOf(dest) : RECT{});
+  const RECT d = destRect ? *destRect : (dest->pixels ? WholeOf(dest) : RECT{});
   HRESULT r;
   if (flags & DDBLT_COLORFILL) {
     if (!fx || fx->dwSize != sizeof(DDBLTFX) || source) {

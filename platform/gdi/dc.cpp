@@ -38,7 +38,7 @@ std::unordered_set<HFONT>& Fonts() {
   return fonts;
 }
 
-bool LiveContext(HDC dc) { return dc && Contexts().count(dc) && dc->surface && dc->surface->memory; }
+bool LiveContext(HDC dc) { return dc && Contexts().count(dc) && dc->surface && dc->surface->pixels; }
 
 }  // namespace
 
@@ -49,7 +49,7 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
   *dc = nullptr;
   SurfaceState* s = state_;
   if (ShouldFail("GetDC")) return DDERR_CANTCREATEDC;
-  if (!s->memory || s->lost) return DDERR_SURFACELOST;
+  if (!s->pixels || s->lost) return DDERR_SURFACELOST;
   if (s->locked || s->dc) return DDERR_SURFACEBUSY;
   HDC context = new (std::nothrow) HDC__;
   if (!context) return DDERR_OUTOFMEMORY;
@@ -128,7 +128,7 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
   const std::uint32_t textPixel = ColorRefToPixel(dc->text, s->bitsPerPixel, palette);
   const std::uint32_t backPixel =
       dc->mode == OPAQUE ? ColorRefToPixel(dc->background, s->bitsPerPixel, palette) : 0;
-  const PixelTarget target{s->memory.get(), s->pitch, s->width, s->height, s->bitsPerPixel / 8};
+  const PixelTarget target{s->pixels, s->pitch, s->width, s->height, s->bitsPerPixel / 8};
   DrawText(dc->font, reinterpret_cast<const std::uint8_t*>(text), length, x, y, target, textPixel,
            dc->mode == OPAQUE, backPixel);
   return TRUE;

@@ -43,6 +43,10 @@ class Sdl2Backend final : public Backend {
   void ReleaseDisplay() override { Sdl2ReleaseDisplay(state_); }
 
   void Present(const FrameView& frame) override { Sdl2Present(state_, frame); }
+  bool MapScreen(int width, int height, int bitsPerPixel, std::uint8_t** pixels, int* pitch) override {
+    return Sdl2MapScreen(state_, width, height, bitsPerPixel, pixels, pitch);
+  }
+  void UnmapScreen() override { Sdl2UnmapScreen(state_); }
 
   void PumpEvents() override {
     if (state_.videoStarted) Sdl2PumpEvents(state_);

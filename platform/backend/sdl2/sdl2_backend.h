@@ -43,6 +43,10 @@ struct Sdl2State {
   // scaling is a same-format stretch rather than SDL's slow general blitter.
   SDL_Surface* wideFrame = nullptr;
 
+  // The window surface's pixels, lent to the core as the primary surface's
+  // memory (see Sdl2MapScreen); null when not lent.
+  void* mappedPixels = nullptr;
+
   // Event bookkeeping.
   bool minimised = false;
   int shiftsDown = 0;  // bit 0 left, bit 1 right; likewise below
@@ -58,6 +62,10 @@ void Sdl2ApplyCursor(const Sdl2State& state);
 
 // sdl2_present.cpp
 void Sdl2Present(Sdl2State& state, const FrameView& frame);
+// Lends the window surface's memory when it has the mode's size and format.
+bool Sdl2MapScreen(Sdl2State& state, int width, int height, int bitsPerPixel, std::uint8_t** pixels,
+                   int* pitch);
+void Sdl2UnmapScreen(Sdl2State& state);
 // Fits the viewport to a window surface of screenW x screenH.
 void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH);
 

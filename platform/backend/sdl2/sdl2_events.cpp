@@ -149,6 +149,16 @@ void Sdl2PumpEvents(Sdl2State& state) {
           case SDL_WINDOWEVENT_FOCUS_GAINED:
             Sdl2SetMinimised(state, false);
             break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The window surface the primary surface draws into is going
+            // away: the display counts as lost and is taken again, so the
+            // primary surface maps the new one when it is restored.
+            if (state.mappedPixels && !state.minimised) {
+              state.mappedPixels = nullptr;
+              Sdl2PostSimple(PlatformEvent::Kind::Minimised);
+              Sdl2PostSimple(PlatformEvent::Kind::Restored);
+            }
+            break;
           case SDL_WINDOWEVENT_CLOSE:
             if (!closePosted) Sdl2PostSimple(PlatformEvent::Kind::Close);
             closePosted = true;

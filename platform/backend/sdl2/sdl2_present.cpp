@@ -86,8 +86,33 @@ static void Sdl2FillBars(SDL_Surface* screen, const Sdl2Box& view) {
   }
 }
 
+bool Sdl2MapScreen(Sdl2State& state, int width, int height, int bitsPerPixel, std::uint8_t** pixels,
+                   int* pitch) {
+  state.mappedPixels = nullptr;
+  if (!state.window || (bitsPerPixel != 16 && bitsPerPixel != 32)) return false;
+  int windowW = 0;
+  int windowH = 0;
+  SDL_GetWindowSize(state.window, &windowW, &windowH);
+  if (windowW != width || windowH != height) return false;
+  SDL_Surface* screen = SDL_GetWindowSurface(state.window);
+  if (!screen || SDL_MUSTLOCK(screen) || screen->w != width || screen->h != height) return false;
+  if (screen->format->format != Sdl2FrameFormat(bitsPerPixel)) return false;
+  Sdl2FitViewport(state, screen->w, screen->h);
+  state.mappedPixels = screen->pixels;
+  *pixels = static_cast<std::uint8_t*>(screen->pixels);
+  *pitch = screen->pitch;
+  return true;
+}
+
+void Sdl2UnmapScreen(Sdl2State& state) { state.mappedPixels = nullptr; }
+
 void Sdl2Present(Sdl2State& state, const FrameView& frame) {
   if (!state.window || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
+  if (state.mappedPixels && frame.pixels == state.mappedPixels) {
+    // The primary surface is the window surface: it only has to be shown.
+    SDL_UpdateWindowSurface(state.window);
+    return;
+  }
   if (frame.bitsPerPixel != 16 && frame.bitsPerPixel != 32) return;
   // Cheap once made: SDL hands back the same surface until the window's size
   // changes, and makes a new one then.

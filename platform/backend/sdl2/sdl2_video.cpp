@@ -137,6 +137,7 @@ void Sdl2ReleaseDisplay(Sdl2State& state) {
     SDL_FreeSurface(state.wideFrame);
     state.wideFrame = nullptr;
   }
+  state.mappedPixels = nullptr;
   state.frameSurfacePixels = nullptr;
   state.frameSurfacePitch = 0;
   state.frameSurfaceBits = 0;
