@@ -6,7 +6,7 @@
 // locked or lost surface refuses GetDC. Colours are converted with the same
 // routine the fills and the colour probe use (ColorRefToPixel).
 #include <new>
-#include <unordered_set>
+#include <vector>
 
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/diagnostics.h"
@@ -14,11 +14,13 @@
 #include "platform/gdi/gdi.h"
 
 struct HFONT__ {
-  const drelk::platform::SizedFont* font;
+  bool live = false;
+  const drelk::platform::SizedFont* font = nullptr;
 };
 
 struct HDC__ {
-  drelk::platform::SurfaceState* surface;
+  bool live = false;
+  drelk::platform::SurfaceState* surface = nullptr;
   COLORREF background = RGB(255, 255, 255);
   COLORREF text = RGB(0, 0, 0);
   int mode = OPAQUE;
@@ -28,17 +30,55 @@ struct HDC__ {
 
 namespace {
 
-std::unordered_set<HDC>& Contexts() {
-  static std::unordered_set<HDC> contexts;
-  return contexts;
+// Contexts and font handles are taken and given back several times a frame
+// (a font per string). Every object ever made stays in its pool, so a stale
+// handle is still memory of ours that says it is not live, and a frame
+// allocates nothing once the first has run.
+template <typename T>
+struct Pool {
+  std::vector<T*> all;
+  std::vector<T*> free;
+};
+
+template <typename T>
+Pool<T>& PoolOf() {
+  static Pool<T> pool;
+  return pool;
 }
 
-std::unordered_set<HFONT>& Fonts() {
-  static std::unordered_set<HFONT> fonts;
-  return fonts;
+template <typename T>
+T* Take() {
+  Pool<T>& pool = PoolOf<T>();
+  T* object = nullptr;
+  if (!pool.free.empty()) {
+    object = pool.free.back();
+    pool.free.pop_back();
+    *object = T{};
+  } else {
+    object = new (std::nothrow) T;
+    if (!object) return nullptr;
+    pool.all.push_back(object);
+    pool.free.reserve(pool.all.size());
+  }
+  object->live = true;
+  return object;
 }
 
-bool LiveContext(HDC dc) { return dc && Contexts().count(dc) && dc->surface && dc->surface->pixels; }
+template <typename T>
+void GiveBack(T* object) {
+  object->live = false;
+  PoolOf<T>().free.push_back(object);
+}
+
+template <typename T>
+bool IsLive(const T* object) {
+  if (!object) return false;
+  for (const T* o : PoolOf<T>().all)
+    if (o == object) return o->live;
+  return false;
+}
+
+bool LiveContext(HDC dc) { return IsLive(dc) && dc->surface && dc->surface->pixels; }
 
 }  // namespace
 
@@ -51,12 +91,11 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
   if (ShouldFail("GetDC")) return DDERR_CANTCREATEDC;
   if (!s->pixels || s->lost) return DDERR_SURFACELOST;
   if (s->locked || s->dc) return DDERR_SURFACEBUSY;
-  HDC context = new (std::nothrow) HDC__;
+  HDC context = Take<HDC__>();
   if (!context) return DDERR_OUTOFMEMORY;
   context->surface = s;
   context->font = DefaultFont();
   s->dc = context;
-  Contexts().insert(context);
   *dc = context;
   return DD_OK;
 }
@@ -64,8 +103,7 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
 HRESULT IDirectDrawSurface7::ReleaseDC(HDC dc) {
   if (!dc || state_->dc != dc) return DDERR_INVALIDPARAMS;
   state_->dc = nullptr;
-  Contexts().erase(dc);
-  delete dc;
+  GiveBack(dc);
   return DD_OK;
 }
 
@@ -73,15 +111,16 @@ HFONT CreateFontA(int height, int, int, int, int weight, DWORD italic, DWORD, DW
                   DWORD, DWORD, LPCSTR faceName) {
   const SizedFont* font = FindFont(height, weight, italic != 0, faceName ? faceName : "");
   if (!font) return nullptr;
-  HFONT handle = new (std::nothrow) HFONT__{font};
-  if (handle) Fonts().insert(handle);
+  HFONT handle = Take<HFONT__>();
+  if (!handle) return nullptr;
+  handle->font = font;
   return handle;
 }
 
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
   if (!LiveContext(dc) || !object) return nullptr;
   auto* font = static_cast<HFONT>(object);
-  if (!Fonts().count(font)) return nullptr;  // brushes and pens draw nothing here
+  if (!IsLive(font)) return nullptr;  // brushes and pens draw nothing here
   HFONT previous = dc->selected;
   dc->selected = font;
   dc->font = font->font;
@@ -90,12 +129,12 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object) {
 
 BOOL DeleteObject(HGDIOBJ object) {
   auto* font = static_cast<HFONT>(object);
-  if (!object || !Fonts().erase(font)) return FALSE;
+  if (!IsLive(font)) return FALSE;
   // A context that still has it selected keeps the engine's font, which the
   // engine owns; only the handle goes.
-  for (HDC dc : Contexts())
-    if (dc->selected == font) dc->selected = nullptr;
-  delete font;
+  for (HDC dc : PoolOf<HDC__>().all)
+    if (dc->live && dc->selected == font) dc->selected = nullptr;
+  GiveBack(font);
   return TRUE;
 }
 
