@@ -41,30 +41,26 @@ bool Report(HWND window, const char* label) {
   return false;
 }
 
+LPDIRECTDRAWSURFACE7 TryCreate(int width, int height, DWORD caps) {
+  DDSURFACEDESC2 desc;
+  ZeroDesc(desc);
+  desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
+  desc.ddsCaps.dwCaps = caps;
+  desc.dwWidth = static_cast<DWORD>(width);
+  desc.dwHeight = static_cast<DWORD>(height);
+  LPDIRECTDRAWSURFACE7 surface = nullptr;
+  return DirectDraw->CreateSurface(&desc, &surface, nullptr) >= 0 ? surface : nullptr;
+}
+
 // Off-screen surface under the SurfaceMemory policy: video first, system
 // memory second, as the policy allows.
 LPDIRECTDRAWSURFACE7 CreateOffscreen(int width, int height, DWORD videoCaps, DWORD systemCaps) {
   if (!DirectDraw) return nullptr;
-  DDSURFACEDESC2 desc;
-  LPDIRECTDRAWSURFACE7 surface = nullptr;
   if (SurfaceMemory == 3 || SurfaceMemory == 2) {
-    ZeroDesc(desc);
-    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    desc.ddsCaps.dwCaps = videoCaps;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    if (DirectDraw->CreateSurface(&desc, &surface, nullptr) >= 0) return surface;
+    if (LPDIRECTDRAWSURFACE7 surface = TryCreate(width, height, videoCaps)) return surface;
     if (SurfaceMemory == 2) return nullptr;
   }
-  if (SurfaceMemory == 3 || SurfaceMemory == 1) {
-    ZeroDesc(desc);
-    desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
-    desc.ddsCaps.dwCaps = systemCaps;
-    desc.dwWidth = static_cast<DWORD>(width);
-    desc.dwHeight = static_cast<DWORD>(height);
-    if (DirectDraw->CreateSurface(&desc, &surface, nullptr) >= 0) return surface;
-    return nullptr;
-  }
+  if (SurfaceMemory == 3 || SurfaceMemory == 1) return TryCreate(width, height, systemCaps);
   return nullptr;
 }
 
