@@ -9,11 +9,11 @@
 // no platform call made, while AppActive is clear.
 //
 // One fill per point, repeated points filled again; a point off the canvas is
-// refused by the platform. Known limit, by choice: a shape larger than the
+// refused by the platform. Known limits, by choice: a shape larger than the
 // classic tracers allow (a line extent of 2^30 or more, a radius or semi-axis
-// above 812) issues fills only for the steps that can reach the canvas, and
-// none for points whose rectangle a RECT cannot hold; what lands on the
-// canvas is the same.
+// above 812) issues fills only for the steps that can reach the canvas; and
+// a point whose rectangle a RECT cannot hold (x or y at INT_MAX, or past 32
+// bits) gets no fill. What lands on the canvas is the same either way.
 #pragma once
 
 #include <cstdint>
