@@ -16,6 +16,7 @@ namespace {
 
 using shell_test::JournalLinesStartingWith;
 using shell_test::ShellTest;
+using shell_test::Watchdog;
 namespace dt = drelk::testing;
 
 // The frame routine WinMain calls in these tests. Each pass runs the test's
@@ -55,6 +56,9 @@ class WinMainTest : public ShellTest {
   int Run(void (*action)(int pass)) {
     g_script.action = action;
     dt::EnableJournal(true);
+    // A loop that idles for ever (inactive, nothing to wake it) calls no
+    // frame routine, so the safety net cannot end it; the watchdog does.
+    const Watchdog watchdog("WinMain");
     return WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
   }
 
@@ -239,6 +243,7 @@ TEST_F(WinMainTest, DefaultFrameRoutineRunsWhenNoneIsSet) {
   // on the first pass.
   SetFrameRoutine(nullptr);
   dt::SetKey(VK_ESCAPE, true);
+  const Watchdog watchdog("WinMain");
   EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
   EXPECT_EQ(g_script.passes, 0);
   EXPECT_GE(dt::FramesPresented(), 1);
@@ -271,6 +276,7 @@ TEST_F(WinMainTest, WindowFailuresReturnZeroWithoutABox) {
     SetFrameRoutine(ScriptedFrame);
     g_script = FrameScript{};
     dt::FailNextCall(call);
+    const Watchdog watchdog("WinMain");
     EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
     EXPECT_EQ(g_script.passes, 0);
     EXPECT_TRUE(dt::MessageBoxesShown().empty());

@@ -16,6 +16,7 @@ namespace {
 
 using shell_test::JournalLinesStartingWith;
 using shell_test::ShellDisplayTest;
+using shell_test::Watchdog;
 namespace dt = drelk::testing;
 
 DDSURFACEDESC2 DescOf(LPDIRECTDRAWSURFACE7 surface) {
@@ -191,8 +192,11 @@ TEST_F(ShellDisplayTest, LockOnASurfaceThatStaysLostGivesUp) {
   dt::PostMinimise();
   EXPECT_FALSE(PumpMessage());
   ASSERT_EQ(AppActive, 0);
-  EXPECT_EQ(LockSurface(Canvas), nullptr);
-  EXPECT_EQ(LockSurface(ColorProbe), nullptr);
+  {
+    const Watchdog watchdog("LockSurface on a lost surface");
+    EXPECT_EQ(LockSurface(Canvas), nullptr);
+    EXPECT_EQ(LockSurface(ColorProbe), nullptr);
+  }
 
   // Back: the same lock restores the surface and succeeds.
   dt::PostRestore();
@@ -213,7 +217,11 @@ TEST_P(LockRetries, RestoresAndRetriesAFewTimesThenGivesUp) {
   ASSERT_TRUE(StartDisplay(32));
   dt::LoseSurface(ColorProbe);
   dt::FailNextCall("Restore", GetParam().failingRestores);
-  void* pixels = LockSurface(ColorProbe);
+  void* pixels = nullptr;
+  {
+    const Watchdog watchdog("LockSurface on a lost surface");
+    pixels = LockSurface(ColorProbe);
+  }
   EXPECT_EQ(pixels != nullptr, GetParam().locks);
   if (pixels) UnlockSurface(ColorProbe);
 }

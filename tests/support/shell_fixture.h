@@ -14,7 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/winmain.h"
@@ -83,6 +89,38 @@ class ShellDisplayTest : public ShellTest {
     }
     return true;
   }
+};
+
+// Ends the test program with a message when the scope it guards (a run of
+// WinMain, a lock that must give up) has not finished in 20 s: a loop that
+// never ends would otherwise hang the suite with no word of which test.
+class Watchdog {
+ public:
+  explicit Watchdog(const char* what)
+      : what_(what), thread_([this] {
+          std::unique_lock<std::mutex> lock(mutex_);
+          if (!done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; })) {
+            std::fprintf(stderr, "%s did not return within 20 s: stuck in a loop\n", what_);
+            std::_Exit(1);
+          }
+        }) {}
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+  ~Watchdog() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      finished_ = true;
+    }
+    done_.notify_one();
+    thread_.join();
+  }
+
+ private:
+  const char* what_;
+  std::mutex mutex_;
+  std::condition_variable done_;
+  bool finished_ = false;
+  std::thread thread_;  // last: starts once the members above exist
 };
 
 // The journal lines that start with any of the prefixes, in their order.
