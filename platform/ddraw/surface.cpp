@@ -31,7 +31,7 @@ bool RectInside(const RECT& r, const SurfaceState* s) {
 RECT WholeOf(const SurfaceState* s) { return RECT{0, 0, s->width, s->height}; }
 
 PixelSpan SpanOf(const SurfaceState* s, const RECT& r) {
-  const int bytes = s->bitsPerPixel / 8;
+  const int bytes = s->bitsPerPixel >> 3;
   return PixelSpan{s->pixels + static_cast<std::ptrdiff_t>(r.top) * s->pitch +
                        static_cast<std::ptrdiff_t>(r.left) * bytes,
                    s->pitch, r.right - r.left, r.bottom - r.top};
@@ -205,9 +205,36 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 sour
   return r;
 }
 
+// One pixel filled, the shape routines' unit of work: checked and stored
+// without the general path's set-up. False leaves the call to that path
+// (refusals, the primary surface, the journal).
+static inline bool FillOnePixel(SurfaceState* dest, const RECT& r, DWORD value) {
+  if (g_journalOn || dest->primary || !dest->pixels || dest->lost || dest->locked || dest->dc) return false;
+  if (r.left < 0 || r.top < 0 || r.left >= dest->width || r.top >= dest->height) return false;
+  if (r.right != r.left + 1 || r.bottom != r.top + 1) return false;  // no overflow: left < width
+  std::uint8_t* at = dest->pixels + static_cast<std::ptrdiff_t>(r.top) * dest->pitch;
+  switch (dest->bitsPerPixel) {
+    case 32: reinterpret_cast<std::uint32_t*>(at)[r.left] = value; break;
+    case 16: reinterpret_cast<std::uint16_t*>(at)[r.left] = static_cast<std::uint16_t>(value); break;
+    default: at[r.left] = static_cast<std::uint8_t>(value); break;
+  }
+  return true;
+}
+
+// Kept out of line so that Blt itself stays a leaf for the one-pixel fill.
+[[gnu::noinline]] static HRESULT BltGeneral(SurfaceState* dest, LPRECT destRect, LPDIRECTDRAWSURFACE7 source,
+                                            LPRECT sourceRect, DWORD flags, LPDDBLTFX fx);
+
 HRESULT IDirectDrawSurface7::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
                                  DWORD flags, LPDDBLTFX fx) {
-  SurfaceState* dest = state_;
+  if ((flags & DDBLT_COLORFILL) && destRect && !source && fx && fx->dwSize == sizeof(DDBLTFX) &&
+      FillOnePixel(state_, *destRect, fx->dwFillColor))
+    return DD_OK;
+  return BltGeneral(state_, destRect, source, sourceRect, flags, fx);
+}
+
+static HRESULT BltGeneral(SurfaceState* dest, LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
+                          DWORD flags, LPDDBLTFX fx) {
   const RECT d = destRect ? *destRect : (dest->pixels ? WholeOf(dest) : RECT{});
   HRESULT r;
   if (flags & DDBLT_COLORFILL) {
