@@ -11,6 +11,8 @@
 // the present is the core's own copy onto the primary surface.
 #include <benchmark/benchmark.h>
 
+#include "bench/headless_display.h"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -36,22 +38,7 @@ constexpr std::size_t kFrameBytes = static_cast<std::size_t>(kWidth) * kHeight *
 constexpr char kSampleText[] =
     "\xCF\xF0\xE8\xE2\xE5\xF2! \xDD\xF2\xEE Drelk: \xF2\xE5\xEA\xF1\xF2 \xE8\xE7 \xF4\xE0\xE9\xEB\xE0 text.txt.";
 
-bool StartDisplay() {
-  drelk::testing::UseHeadlessBackend();
-  drelk::testing::SetFrameCapture(false);
-  ScreenWidth = kWidth;
-  ScreenHeight = kHeight;
-  AppActive = 1;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "frame_bench";
-  if (!RegisterClassA(&wc)) return false;
-  HWND window = CreateWindowExA(0, "frame_bench", "frame_bench", WS_POPUP, 0, 0, kWidth, kHeight, nullptr,
-                                nullptr, nullptr, nullptr);
-  if (!window || !InitDirectDraw(window, 32)) return false;
-  InitColors();
-  return true;
-}
+bool StartDisplay() { return StartHeadlessDisplay(32); }
 
 void StopDisplay() {
   delete[] TextBuffer;

@@ -7,6 +7,8 @@
 // primary surface and the hand-over. The target is 0.9 of memcpy's rate.
 #include <benchmark/benchmark.h>
 
+#include "bench/headless_display.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -20,20 +22,7 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-bool StartDisplay(int depth) {
-  drelk::testing::UseHeadlessBackend();
-  drelk::testing::SetFrameCapture(false);
-  ScreenWidth = kWidth;
-  ScreenHeight = kHeight;
-  AppActive = 1;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "present_bench";
-  if (!RegisterClassA(&wc)) return false;
-  HWND window = CreateWindowExA(0, "present_bench", "present_bench", WS_POPUP, 0, 0, kWidth, kHeight,
-                                nullptr, nullptr, nullptr, nullptr);
-  return window && InitDirectDraw(window, depth);
-}
+bool StartDisplay(int depth) { return StartHeadlessDisplay(depth); }
 
 void BM_PresentCanvas(benchmark::State& state) {
   const int depth = static_cast<int>(state.range(0));

@@ -10,6 +10,8 @@
 // distinct pixels of Drelk's figure for it, the same count for every peer.
 #include <benchmark/benchmark.h>
 
+#include "bench/headless_display.h"
+
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -199,19 +201,7 @@ BENCHMARK(BM_AllegroEllipse);
 BENCHMARK(BM_Sdl2GfxEllipseColor);
 BENCHMARK(BM_DrelkDrawEllipseFill);
 
-bool StartDrelk() {
-  drelk::testing::UseHeadlessBackend();
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "shapesbench";
-  if (!RegisterClassA(&wc)) return false;
-  HWND window = CreateWindowExA(0, "shapesbench", "shapesbench", WS_POPUP, 0, 0, 800, 600, nullptr,
-                                nullptr, nullptr, nullptr);
-  ScreenWidth = 800;
-  ScreenHeight = 600;
-  AppActive = 1;
-  return window && InitDirectDraw(window, 32) && Canvas;
-}
+bool StartDrelk() { return StartHeadlessDisplay(32); }
 
 bool StartPeers() {
   if (install_allegro(SYSTEM_NONE, &errno, atexit) != 0) return false;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/headless_display.h"
+#include "display/text.h"
 #include "platform/gdi/font_engine.h"
 
 namespace {
@@ -117,6 +119,22 @@ void SdlTtfSolidStatusLine(benchmark::State& state) {
   TTF_Quit();
 }
 BENCHMARK(SdlTtfSolidStatusLine);
+
+// The whole system path the demonstration takes per string: PrintText takes
+// the canvas's device context, creates and selects its font, draws, gives
+// the context back and deletes the font.
+void PrintTextStatusLine(benchmark::State& state) {
+  if (!StartHeadlessDisplay(32)) {
+    state.SkipWithError("the headless display did not start");
+    return;
+  }
+  for (auto _ : state) {
+    PrintText(30, 15, 12, 0x0028FFFF, kStatus);
+    benchmark::ClobberMemory();
+  }
+  ReleaseDirectDraw();
+}
+BENCHMARK(PrintTextStatusLine);
 
 }  // namespace
 
