@@ -85,7 +85,9 @@ void ShowFatalError(HWND window, const char* label) {
   FatalErrorShown = true;
   ReleaseServices();
   ShowWindow(window, SW_HIDE);
-  char message[256];
+  // wsprintfA writes up to 1024 bytes: room for that much, so a label of
+  // game code's own of any length is cut there, never written past the end.
+  char message[1024];
   wsprintfA(message, kFatalFormat, label);
   MessageBoxA(window, message, "Drelk", MB_OK);
   DestroyWindow(window);
