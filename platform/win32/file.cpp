@@ -52,10 +52,15 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
     case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
     default: return INVALID_HANDLE_VALUE;
   }
-  const int fd = ::open(path.c_str(), flags, 0644);
+  // Non-blocking for the open itself: a pipe with no writer would otherwise
+  // hold the open for ever before it could be refused. Regular files read
+  // and write the same either way; the flag is cleared once that is known.
+  const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
   if (fd < 0) return INVALID_HANDLE_VALUE;
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const int status = ::fcntl(fd, F_GETFL);
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
+      ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return INVALID_HANDLE_VALUE;
   }
