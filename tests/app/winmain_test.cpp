@@ -500,4 +500,27 @@ TEST_F(ShellTest, FatalReportFitsTheLongestLabelAndASecondStaysOffScreen) {
   EXPECT_EQ(dt::MessageBoxesShown().size(), 1u);
 }
 
+TEST_F(ShellTest, FatalReportTakesALabelOfAnyLength) {
+  // Game code reports its own steps too; a long label must neither run past
+  // the message buffer nor lose the text in front of it.
+  MainWindow = MakeGameWindow();
+  ASSERT_NE(MainWindow, nullptr);
+  const std::string longLabel(600, 'x');
+  ShowFatalError(MainWindow, longLabel.c_str());
+  auto boxes = dt::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, FatalText(longLabel.c_str()));
+
+  // Longer than the formatter writes: cut, the front kept.
+  dt::UseHeadlessBackend();
+  MainWindow = MakeGameWindow();
+  ASSERT_NE(MainWindow, nullptr);
+  const std::string hugeLabel(5000, 'y');
+  ShowFatalError(MainWindow, hugeLabel.c_str());
+  boxes = dt::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text.rfind(FatalText("yyy"), 0), 0u);
+  EXPECT_LT(boxes[0].text.size(), hugeLabel.size());
+}
+
 }  // namespace

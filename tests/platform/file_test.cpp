@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/win32/win32.h"
+#include "tests/support/shell_fixture.h"
 
 namespace {
 
@@ -33,6 +34,7 @@ class Files : public ::testing::Test {
   void TearDown() override {
     std::remove("data/x.txt");
     std::remove("data/new.bin");
+    std::remove("data/pipe");
     rmdir("data");
     EXPECT_EQ(chdir(previous_.c_str()), 0);
     rmdir(dir_.c_str());
@@ -65,6 +67,17 @@ TEST_F(Files, OnlyExistingRegularFilesOpen) {
   // A folder cannot be made into a file either.
   EXPECT_EQ(CreateFileA("data", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr),
             INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Files, DevicesAndPipesAreRefusedWithoutWaiting) {
+  // A pipe has no writer here: opening it the ordinary way would wait for
+  // one for ever.
+  ASSERT_EQ(mkfifo("data/pipe", 0644), 0);
+  const shell_test::Watchdog watchdog("CreateFileA on a pipe");
+  for (const char* name : {"data\\pipe", "/dev/null", "/dev/zero"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(OpenForReading(name), INVALID_HANDLE_VALUE);
+  }
 }
 
 TEST_F(Files, ReadsStopAtTheEndOfTheFile) {

@@ -100,7 +100,7 @@ class Watchdog {
       : what_(what), thread_([this] {
           std::unique_lock<std::mutex> lock(mutex_);
           if (!done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; })) {
-            std::fprintf(stderr, "%s did not return within 20 s: stuck in a loop\n", what_);
+            std::fprintf(stderr, "%s did not return within 20 s\n", what_);
             std::_Exit(1);
           }
         }) {}
