@@ -254,16 +254,27 @@ TEST_F(WinMainTest, StartUpLeavesTheDocumentedState) {
   static std::int32_t width, height;
   static std::uint16_t depth;
   static int cursor;
+  static LONG style;
+  static std::uint8_t active;
   Run([](int pass) {
-    width = ScreenWidth;
-    height = ScreenHeight;
-    depth = ColorDepth;
-    cursor = dt::CursorShowCount();
-    if (pass == 1) QuitRequested = 1;
+    if (pass == 1) {
+      width = ScreenWidth;
+      height = ScreenHeight;
+      depth = ColorDepth;
+      cursor = dt::CursorShowCount();
+      style = GetWindowLongA(MainWindow, GWL_STYLE);
+      active = AppActive;
+      // The 1000 ms timer's message comes through the loop and changes nothing.
+      dt::AdvanceClock(1000);
+    }
+    if (pass == 3) QuitRequested = 1;
   });
+  EXPECT_EQ(g_script.passes, 3);
   EXPECT_EQ(width, 800);
   EXPECT_EQ(height, 600);
   EXPECT_EQ(depth, 32);
+  EXPECT_EQ(active, 1);  // shown, so activated, before the display started
+  EXPECT_NE(static_cast<DWORD>(style) & WS_POPUP, 0u);
   EXPECT_LT(cursor, 0);  // hidden for the whole run
   EXPECT_EQ(dt::DisplayDepth(), 0);  // given back at shutdown
 }
