@@ -40,10 +40,11 @@ struct Pool {
   std::vector<T*> free;
 };
 
+// Never destroyed: its objects live to the end of the process, reachable.
 template <typename T>
 Pool<T>& PoolOf() {
-  static Pool<T> pool;
-  return pool;
+  static Pool<T>* pool = new Pool<T>;
+  return *pool;
 }
 
 template <typename T>
