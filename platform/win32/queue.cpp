@@ -131,7 +131,8 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     if (remove) q.posted.erase(it);
     return TRUE;
   }
-  if (q.quitPending && (filterMin == 0 && filterMax == 0)) {
+  // WM_QUIT comes whatever the filter asks for, as on the desktop.
+  if (q.quitPending) {
     *msg = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(q.quitCode), 0, timeGetTime(), POINT{0, 0}};
     if (remove) q.quitPending = false;
     return TRUE;
