@@ -283,7 +283,7 @@ TEST_F(WinMainTest, WindowFailuresReturnZeroWithoutABox) {
   for (const char* call : {"RegisterClassA", "CreateWindowExA"}) {
     SCOPED_TRACE(call);
     dt::UseHeadlessBackend();
-    shell_test::ResetShellGlobals();
+    drelk_test::ResetSystemGlobals();
     SetFrameRoutine(ScriptedFrame);
     g_script = FrameScript{};
     dt::FailNextCall(call);

@@ -20,6 +20,7 @@
 #include "display/colors.h"
 #include "display/display.h"
 #include "platform/test_support.h"
+#include "tests/support/system_globals.h"
 
 namespace drelk_test {
 
@@ -103,26 +104,7 @@ class DisplayTest : public ::testing::Test {
   void TearDown() override {
     if (MainWindow) DestroyWindow(MainWindow);
     ReleaseDirectDraw();
-    MainWindow = nullptr;
-    AppActive = 0;
-    JoystickPresent = 0;
-    QuitRequested = 0;
-    ScreenWidth = 1024;
-    ScreenHeight = 768;
-    ColorDepth = 16;
-    for (std::uint32_t* colour : {&ColorNearBlack, &ColorWhite, &ColorBlue, &ColorRed, &ColorGreen, &ColorOrange,
-                                  &ColorYellow, &ColorPurple, &ColorKhaki, &ColorGray, &ColorSilver, &ColorSlate,
-                                  &ColorMaroon})
-      *colour = 0;
-    FpsFrameCount = 0;
-    FpsPrevTime = 0;
-    FpsCurTime = 0;
-    FpsValue = 0;
-    RandomState = 1;
-    delete[] TextBuffer;
-    TextBuffer = nullptr;
-    drelk::testing::ReleaseAllKeys();
-    drelk::testing::EnableJournal(false);
+    ResetSystemGlobals();
   }
 
   static Pixels CanvasPixels() { return ReadPixels(Canvas); }

@@ -26,36 +26,21 @@
 #include "app/winmain.h"
 #include "display/display.h"
 #include "platform/test_support.h"
+#include "tests/support/system_globals.h"
 
 namespace shell_test {
 
-// Every global of the shell and the display back to its start value. The
-// display objects must already be released (or never made).
-inline void ResetShellGlobals() {
-  MainWindow = nullptr;
-  AppActive = 0;
-  JoystickPresent = 0;
-  QuitRequested = 0;
-  ScreenWidth = 1024;
-  ScreenHeight = 768;
-  ColorDepth = 16;
-  FatalErrorShown = false;
-  SurfaceMemory = 3;
-  SpriteCount = 0;
-  for (auto& entry : SpriteSurfaces) entry = nullptr;
-  ColorKey = 0;
-  SetFrameRoutine(nullptr);
-}
+using drelk_test::ResetSystemGlobals;
 
 class ShellTest : public ::testing::Test {
  protected:
   void SetUp() override {
     drelk::testing::UseHeadlessBackend();
-    ResetShellGlobals();
+    ResetSystemGlobals();
   }
   void TearDown() override {
     ReleaseDirectDraw();
-    ResetShellGlobals();
+    ResetSystemGlobals();
     drelk::testing::UseHeadlessBackend();
   }
 
