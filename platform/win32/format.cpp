@@ -36,15 +36,15 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
       continue;
     }
     // %[flags][width][.precision][h|l]type, handed to snprintf one at a time.
-    char spec[32];
+    char conversion[32];
     int s = 0;
-    spec[s++] = '%';
+    conversion[s++] = '%';
     ++p;
-    while (*p && std::strchr("-#0 +", *p) && s < 8) spec[s++] = *p++;
-    while (*p >= '0' && *p <= '9' && s < 16) spec[s++] = *p++;
+    while (*p && std::strchr("-#0 +", *p) && s < 8) conversion[s++] = *p++;
+    while (*p >= '0' && *p <= '9' && s < 16) conversion[s++] = *p++;
     if (*p == '.') {
-      spec[s++] = *p++;
-      while (*p >= '0' && *p <= '9' && s < 24) spec[s++] = *p++;
+      conversion[s++] = *p++;
+      while (*p >= '0' && *p <= '9' && s < 24) conversion[s++] = *p++;
     }
     while (*p == 'h' || *p == 'l') ++p;  // every integer argument is 32 bits
     const char type = *p ? *p++ : '\0';
@@ -53,27 +53,27 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
     switch (type) {
       case 'd':
       case 'i':
-        spec[s++] = 'd';
-        spec[s] = '\0';
-        n = std::snprintf(piece, sizeof piece, spec, va_arg(args, int));
+        conversion[s++] = 'd';
+        conversion[s] = '\0';
+        n = std::snprintf(piece, sizeof piece, conversion, va_arg(args, int));
         break;
       case 'u':
       case 'x':
       case 'X':
-        spec[s++] = type;
-        spec[s] = '\0';
-        n = std::snprintf(piece, sizeof piece, spec, va_arg(args, unsigned int));
+        conversion[s++] = type;
+        conversion[s] = '\0';
+        n = std::snprintf(piece, sizeof piece, conversion, va_arg(args, unsigned int));
         break;
       case 'c':
-        spec[s++] = 'c';
-        spec[s] = '\0';
-        n = std::snprintf(piece, sizeof piece, spec, va_arg(args, int));
+        conversion[s++] = 'c';
+        conversion[s] = '\0';
+        n = std::snprintf(piece, sizeof piece, conversion, va_arg(args, int));
         break;
       case 's': {
         const char* text = va_arg(args, const char*);
-        spec[s++] = 's';
-        spec[s] = '\0';
-        n = std::snprintf(piece, sizeof piece, spec, text ? text : "(null)");
+        conversion[s++] = 's';
+        conversion[s] = '\0';
+        n = std::snprintf(piece, sizeof piece, conversion, text ? text : "(null)");
         break;
       }
       case '%':

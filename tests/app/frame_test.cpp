@@ -16,6 +16,7 @@
 #include "display/text.h"
 #include "draw/rect.h"
 #include "tests/support/display_fixture.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -29,21 +30,10 @@ constexpr std::uint32_t kKhaki = 0x9CA864;
 
 class FrameTest : public DisplayTest {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/drelk-frame-XXXXXX";
-    ASSERT_NE(mkdtemp(name), nullptr);
-    dir_ = name;
-    char* here = getcwd(nullptr, 0);
-    ASSERT_NE(here, nullptr);
-    previous_ = here;
-    std::free(here);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
-  }
+  void SetUp() override { scratch_.Enter(); }
   void TearDown() override {
     DisplayTest::TearDown();
-    std::remove((dir_ + "/text.txt").c_str());
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-    rmdir(dir_.c_str());
+    scratch_.Leave();
   }
 
   static void WriteText(const std::string& bytes) {
@@ -73,8 +63,7 @@ class FrameTest : public DisplayTest {
     return n;
   }
 
-  std::string dir_;
-  std::string previous_;
+  drelk_test::ScratchDir scratch_;
 };
 
 TEST_F(FrameTest, AWholeFrameShowsTheBandsOnTheBackground) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/win32/win32.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -17,35 +18,20 @@ namespace {
 class Files : public ::testing::Test {
  protected:
   void SetUp() override {
-    char templ[] = "/tmp/drelk-files-XXXXXX";
-    ASSERT_NE(mkdtemp(templ), nullptr);
-    dir_ = templ;
-    char* previous = getcwd(nullptr, 0);
-    ASSERT_NE(previous, nullptr);
-    previous_ = previous;
-    std::free(previous);
-    ASSERT_EQ(chdir(dir_.c_str()), 0);
+    scratch_.Enter();
     ASSERT_EQ(mkdir("data", 0755), 0);
     std::FILE* f = std::fopen("data/x.txt", "wb");
     ASSERT_NE(f, nullptr);
     std::fputs("hello, file", f);  // 11 bytes
     std::fclose(f);
   }
-  void TearDown() override {
-    std::remove("data/x.txt");
-    std::remove("data/new.bin");
-    std::remove("data/pipe");
-    rmdir("data");
-    EXPECT_EQ(chdir(previous_.c_str()), 0);
-    rmdir(dir_.c_str());
-  }
+  void TearDown() override { scratch_.Leave(); }
 
   static HANDLE OpenForReading(const char* name) {
     return CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   }
 
-  std::string dir_;
-  std::string previous_;
+  drelk_test::ScratchDir scratch_;
 };
 
 TEST_F(Files, BackslashesAreFolderSeparators) {
