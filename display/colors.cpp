@@ -53,19 +53,19 @@ std::uint32_t ReadElement(const void* memory, std::size_t index) {
 }  // namespace
 
 void InitColors() {
-  ColorNearBlack = RgbToPixel(15, 15, 15);
-  ColorWhite = RgbToPixel(255, 255, 255);
-  ColorBlue = RgbToPixel(0, 0, 255);
-  ColorRed = RgbToPixel(200, 0, 0);
-  ColorGreen = RgbToPixel(0, 255, 0);
-  ColorOrange = RgbToPixel(251, 103, 4);
-  ColorYellow = RgbToPixel(255, 255, 40);
-  ColorPurple = RgbToPixel(180, 0, 180);
-  ColorKhaki = RgbToPixel(156, 168, 100);
-  ColorGray = RgbToPixel(120, 120, 120);
-  ColorSilver = RgbToPixel(192, 192, 192);
-  ColorSlate = RgbToPixel(152, 168, 168);
-  ColorMaroon = RgbToPixel(128, 0, 0);
+  struct Named {
+    std::uint32_t* colour;
+    std::uint8_t red, green, blue;
+  };
+  // In this order: each conversion paints the probe afresh.
+  static const Named kNamed[] = {
+      {&ColorNearBlack, 15, 15, 15}, {&ColorWhite, 255, 255, 255}, {&ColorBlue, 0, 0, 255},
+      {&ColorRed, 200, 0, 0},        {&ColorGreen, 0, 255, 0},     {&ColorOrange, 251, 103, 4},
+      {&ColorYellow, 255, 255, 40},  {&ColorPurple, 180, 0, 180},  {&ColorKhaki, 156, 168, 100},
+      {&ColorGray, 120, 120, 120},   {&ColorSilver, 192, 192, 192}, {&ColorSlate, 152, 168, 168},
+      {&ColorMaroon, 128, 0, 0},
+  };
+  for (const Named& n : kNamed) *n.colour = RgbToPixel(n.red, n.green, n.blue);
 }
 
 std::uint32_t RgbToPixel(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
