@@ -209,9 +209,18 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 sour
 // without the general path's set-up. False leaves the call to that path
 // (refusals, the primary surface, the journal).
 static inline bool FillOnePixel(SurfaceState* dest, const RECT& r, DWORD value) {
-  if (g_journalOn || dest->primary || !dest->pixels || dest->lost || dest->locked || dest->dc) return false;
-  if (r.left < 0 || r.top < 0 || r.left >= dest->width || r.top >= dest->height) return false;
-  if (r.right != r.left + 1 || r.bottom != r.top + 1) return false;  // no overflow: left < width
+  // One branch for the state, one for the rectangle: the flags are folded
+  // and the bounds compared unsigned, so a negative edge fails as too large.
+  const bool busy = g_journalOn | dest->primary | dest->lost | dest->locked | (dest->dc != nullptr) |
+                    (dest->pixels == nullptr);
+  if (busy) return false;
+  const auto left = static_cast<std::uint32_t>(r.left);
+  const auto top = static_cast<std::uint32_t>(r.top);
+  const bool outside = (left >= static_cast<std::uint32_t>(dest->width)) |
+                       (top >= static_cast<std::uint32_t>(dest->height)) |
+                       (static_cast<std::uint32_t>(r.right) != left + 1) |
+                       (static_cast<std::uint32_t>(r.bottom) != top + 1);
+  if (outside) return false;
   std::uint8_t* at = dest->pixels + static_cast<std::ptrdiff_t>(r.top) * dest->pitch;
   switch (dest->bitsPerPixel) {
     case 32: reinterpret_cast<std::uint32_t*>(at)[r.left] = value; break;
