@@ -78,6 +78,16 @@ FrameRecord LastFrame();
 // Keeping the last frame costs a copy per frame; benchmarks turn it off.
 void SetFrameCapture(bool on);
 
+// The headless screen lends its memory to the primary surface, as the SDL2
+// backend's window surface does: off by default. Each map hands out fresh
+// memory and each unmap frees it.
+void SetScreenMapping(bool on);
+struct ScreenMappingCounts {
+  int maps = 0;
+  int unmaps = 0;
+};
+ScreenMappingCounts ScreenMappings();
+
 // A journal of platform calls, off until enabled: one line per call of
 // interest, for example "Blt fill (100,100)-(101,101) 0xffffff = 0",
 // "Release surface 800x600 primary", "Release DirectDraw",

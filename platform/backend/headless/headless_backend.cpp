@@ -6,6 +6,7 @@
 // message boxes are "shown" at once; the clock moves only when a test moves it.
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/backend/backend.h"
@@ -27,7 +28,25 @@ class HeadlessBackend final : public Backend {
     depth = bitsPerPixel;
     return true;
   }
-  void ReleaseDisplay() override { depth = 0; }
+  void ReleaseDisplay() override {
+    depth = 0;
+    UnmapScreen();
+  }
+  // With mapping on, the screen's memory is handed out fresh on every map
+  // and freed on unmap, so a stale pointer into it is caught by the
+  // address sanitizer.
+  bool MapScreen(int width, int height, int bitsPerPixel, std::uint8_t** pixels, int* pitch) override {
+    if (!mapping) return false;
+    screen.reset(new std::uint8_t[static_cast<std::size_t>(width) * (bitsPerPixel / 8) * height]());
+    *pixels = screen.get();
+    *pitch = width * (bitsPerPixel / 8);
+    ++maps;
+    return true;
+  }
+  void UnmapScreen() override {
+    if (screen) ++unmaps;
+    screen.reset();
+  }
   void Present(const FrameView& frame) override {
     ++frames;
     if (!capture) return;
@@ -55,6 +74,10 @@ class HeadlessBackend final : public Backend {
   int depth = 0;
   int frames = 0;
   bool capture = true;
+  bool mapping = false;
+  std::unique_ptr<std::uint8_t[]> screen;
+  int maps = 0;
+  int unmaps = 0;
   testing::FrameRecord last;
   std::vector<PlatformEvent> pending;
   DWORD clock = 0;
@@ -87,6 +110,13 @@ int FramesPresented() { return Headless() ? Headless()->frames : 0; }
 FrameRecord LastFrame() { return Headless() ? Headless()->last : FrameRecord{}; }
 void SetFrameCapture(bool on) {
   if (auto* h = Headless()) h->capture = on;
+}
+void SetScreenMapping(bool on) {
+  if (auto* h = Headless()) h->mapping = on;
+}
+ScreenMappingCounts ScreenMappings() {
+  auto* h = Headless();
+  return h ? ScreenMappingCounts{h->maps, h->unmaps} : ScreenMappingCounts{};
 }
 void SetClock(DWORD ms) {
   if (auto* h = Headless()) h->clock = ms;
