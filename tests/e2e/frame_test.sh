@@ -38,14 +38,14 @@ expect_count "start: background left of the text" -eq $((30 * 600)) start 0 0 30
 expect_count "start: background under the menu" -eq $((800 * 540)) start 0 60 800 600 $BG
 
 press F3
-sleep 0.3
+wait_count -gt 0 30 60 800 81 $KHAKI 10 || fail "no khaki text appeared after F3"
 screenshot loaded >/dev/null
 expect_only_in loaded "text, khaki" $KHAKI "30 60 800 81"
 expect_count "loaded: background left of the text" -eq $((30 * 600)) loaded 0 0 30 600 $BG
 expect_count "loaded: background under the text" -eq $((800 * 510)) loaded 0 90 800 600 $BG
 
 press F2
-sleep 0.3
+wait_count -eq 0 0 0 800 600 $KHAKI 10 || fail "the khaki text stayed after F2"
 screenshot forgotten >/dev/null
 expect_count "forgotten: khaki after F2" -eq 0 forgotten 0 0 800 600 $KHAKI
 expect_count "forgotten: background under the menu" -eq $((800 * 540)) forgotten 0 60 800 600 $BG
