@@ -139,6 +139,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
       DestroyWindow(MainWindow);
       continue;  // the display is gone: no screenshot in this pass
     }
+    // F12's screenshot of the canvas ("screen.bmp") goes here with the
+    // bitmap file writer.
   }
   return 0;
 }
