@@ -4,7 +4,6 @@
 #include <cstdarg>
 #include <cstdio>
 #include <map>
-#include <utility>
 #include <vector>
 
 #include "platform/test_support.h"
@@ -31,10 +30,6 @@ bool ShouldFail(const char* callName) {
   if (it == faults.end()) return false;
   if (--it->second <= 0) faults.erase(it);
   return true;
-}
-
-void JournalLine(std::string line) {
-  if (g_journalOn) Lines().push_back(std::move(line));
 }
 
 void Journalf(const char* format, ...) {

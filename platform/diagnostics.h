@@ -14,7 +14,6 @@ namespace drelk::platform {
 bool ShouldFail(const char* callName);
 
 extern bool g_journalOn;
-void JournalLine(std::string line);
 // printf-style convenience; formats only while the journal is on.
 void Journalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

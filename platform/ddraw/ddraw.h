@@ -201,8 +201,6 @@ class IDirectDrawPalette {
  public:
   ULONG AddRef();
   ULONG Release();
-  HRESULT GetEntries(DWORD flags, DWORD base, DWORD count, LPPALETTEENTRY entries);
-  HRESULT SetEntries(DWORD flags, DWORD base, DWORD count, const PALETTEENTRY* entries);
 
   drelk::platform::PaletteState* state_ = nullptr;  // owned; layer-internal
 };
@@ -239,7 +237,6 @@ class IDirectDraw7 {
   HRESULT SetCooperativeLevel(HWND window, DWORD flags);
   HRESULT SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPixel, DWORD refreshRate,
                          DWORD flags);
-  HRESULT RestoreDisplayMode();
   HRESULT CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer);
   HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
                         IUnknown* outer);

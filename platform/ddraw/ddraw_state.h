@@ -14,7 +14,6 @@ namespace drelk::platform {
 
 struct DeviceState {
   ULONG refs = 1;
-  HWND window = nullptr;
   bool exclusive = false;
   int width = 0;  // the display mode; 0 until SetDisplayMode succeeds
   int height = 0;

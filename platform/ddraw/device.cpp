@@ -257,7 +257,6 @@ HRESULT IDirectDraw7::SetCooperativeLevel(HWND window, DWORD flags) {
     }
     state_->exclusive = true;
   }
-  state_->window = window;
   return DD_OK;
 }
 
@@ -275,11 +274,6 @@ HRESULT IDirectDraw7::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPix
   state_->width = static_cast<int>(width);
   state_->height = static_cast<int>(height);
   state_->bitsPerPixel = static_cast<int>(bitsPerPixel);
-  return DD_OK;
-}
-
-HRESULT IDirectDraw7::RestoreDisplayMode() {
-  state_->width = state_->height = state_->bitsPerPixel = 0;
   return DD_OK;
 }
 

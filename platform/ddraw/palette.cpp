@@ -78,18 +78,6 @@ ULONG IDirectDrawPalette::Release() {
   return 0;
 }
 
-HRESULT IDirectDrawPalette::GetEntries(DWORD, DWORD base, DWORD count, LPPALETTEENTRY entries) {
-  if (!entries || base > 256 || count > 256 - base) return DDERR_INVALIDPARAMS;
-  std::memcpy(entries, state_->entries + base, count * sizeof(PALETTEENTRY));
-  return DD_OK;
-}
-
-HRESULT IDirectDrawPalette::SetEntries(DWORD, DWORD base, DWORD count, const PALETTEENTRY* entries) {
-  if (!entries || base > 256 || count > 256 - base) return DDERR_INVALIDPARAMS;
-  std::memcpy(state_->entries + base, entries, count * sizeof(PALETTEENTRY));
-  return DD_OK;
-}
-
 HRESULT IDirectDraw7::CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
                                     IUnknown* outer) {
   if (!palette) return DDERR_INVALIDPARAMS;

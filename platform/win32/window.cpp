@@ -138,8 +138,3 @@ LONG GetWindowLongA(HWND window, int index) {
     default: return 0;
   }
 }
-
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (!IsWindow(window)) return 0;
-  return window->proc(window, message, wParam, lParam);
-}
