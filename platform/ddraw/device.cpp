@@ -74,37 +74,55 @@ void UnregisterSurface(SurfaceState* surface) {
     list->erase(std::remove(list->begin(), list->end(), surface), list->end());
 }
 
+// Gives the surface its pixels: the screen's own memory when asked for and
+// the backend lends it, else memory of its own. Width, height and depth must
+// be set. False when there is no memory at all.
+bool TakePixels(SurfaceState* s, bool screen) {
+  s->memory.reset();
+  s->mapped = false;
+  int pitch = 0;
+  if (screen && CurrentBackend().MapScreen(s->width, s->height, s->bitsPerPixel, &s->pixels, &pitch)) {
+    s->mapped = true;
+    s->pitch = pitch;
+    return true;
+  }
+  s->pitch = PitchFor(s->width, s->bitsPerPixel);
+  s->memory.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(s->pitch) * s->height]());
+  s->pixels = s->memory.get();
+  return s->pixels != nullptr;
+}
+
+// Hands lent screen memory back; the surface has no pixels after it.
+void GiveBackScreen(SurfaceState* s) {
+  if (!s->mapped) return;
+  CurrentBackend().UnmapScreen();
+  s->mapped = false;
+  s->pixels = nullptr;
+}
+
 // Makes a surface of the device's format, or fails with the SDK's code.
 HRESULT MakeSurface(DeviceState* device, int width, int height, bool video, DWORD caps,
                     SurfaceState** out, bool screen = false) {
   *out = nullptr;
   const int bpp = device->bitsPerPixel ? device->bitsPerPixel : 32;
-  const int pitch = PitchFor(width, bpp);
-  const std::size_t bytes = static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height);
+  const std::size_t bytes = static_cast<std::size_t>(PitchFor(width, bpp)) * static_cast<std::size_t>(height);
   if (video && VideoMemoryUsed() + bytes > VideoMemoryBudget()) return DDERR_OUTOFVIDEOMEMORY;
   auto* state = new (std::nothrow) SurfaceState;
   if (!state) return DDERR_OUTOFMEMORY;
-  int mappedPitch = 0;
-  if (screen && CurrentBackend().MapScreen(width, height, bpp, &state->pixels, &mappedPitch)) {
-    state->mapped = true;
-  } else {
-    state->memory.reset(new (std::nothrow) std::uint8_t[bytes]());
-    state->pixels = state->memory.get();
-  }
-  if (!state->pixels) {
+  state->width = width;
+  state->height = height;
+  state->bitsPerPixel = bpp;
+  if (!TakePixels(state, screen)) {
     delete state;
     return video ? DDERR_OUTOFVIDEOMEMORY : DDERR_OUTOFMEMORY;
   }
   state->device = device;
-  state->width = width;
-  state->height = height;
-  state->bitsPerPixel = bpp;
-  state->pitch = state->mapped ? mappedPitch : pitch;
   state->videoMemory = video;
   state->caps = (caps & ~(DDSCAPS_VIDEOMEMORY | DDSCAPS_SYSTEMMEMORY)) |
                 (video ? DDSCAPS_VIDEOMEMORY : DDSCAPS_SYSTEMMEMORY);
   state->self = new (std::nothrow) IDirectDrawSurface7;
   if (!state->self) {
+    GiveBackScreen(state);
     delete state;
     return DDERR_OUTOFMEMORY;
   }
@@ -116,23 +134,7 @@ HRESULT MakeSurface(DeviceState* device, int width, int height, bool video, DWOR
 
 // A restored primary surface whose pixels were the screen's: the backend may
 // hand out other memory now; without any, the surface takes its own.
-bool RemapScreen(SurfaceState* primary) {
-  if (!primary->mapped) return true;
-  std::uint8_t* pixels = nullptr;
-  int pitch = 0;
-  if (CurrentBackend().MapScreen(primary->width, primary->height, primary->bitsPerPixel, &pixels, &pitch)) {
-    primary->pixels = pixels;
-    primary->pitch = pitch;
-    return true;
-  }
-  const int ownPitch = PitchFor(primary->width, primary->bitsPerPixel);
-  primary->memory.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(ownPitch) * primary->height]());
-  if (!primary->memory) return false;
-  primary->pixels = primary->memory.get();
-  primary->pitch = ownPitch;
-  primary->mapped = false;
-  return true;
-}
+bool RemapScreen(SurfaceState* primary) { return !primary->mapped || TakePixels(primary, true); }
 
 void ResetDirectDraw() {
   // Objects that the system still points to must stay safe to call: they
@@ -141,8 +143,7 @@ void ResetDirectDraw() {
   for (SurfaceState* s : reg.surfaces) {
     if (s->dc) OrphanContext(s->dc);
     s->dc = nullptr;
-    if (s->mapped) CurrentBackend().UnmapScreen();
-    s->mapped = false;
+    GiveBackScreen(s);
     s->pixels = nullptr;
     s->memory.reset();
     s->device = nullptr;
@@ -229,11 +230,7 @@ ULONG IDirectDraw7::Release() {
     if (s->device == state_) {
       s->device = nullptr;
       s->lost = true;
-      if (s->mapped) {  // the screen's memory goes with the display
-        CurrentBackend().UnmapScreen();
-        s->mapped = false;
-        s->pixels = nullptr;
-      }
+      GiveBackScreen(s);  // the screen's memory goes with the display
     }
   if (Reg().device == state_) {
     Reg().device = nullptr;

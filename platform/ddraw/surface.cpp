@@ -8,7 +8,6 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend/backend.h"
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/ddraw/pixels.h"
 #include "platform/diagnostics.h"
@@ -16,6 +15,7 @@
 namespace drelk::platform {
 void UnregisterSurface(SurfaceState* surface);
 bool RemapScreen(SurfaceState* primary);
+void GiveBackScreen(SurfaceState* s);
 void PresentPrimary(SurfaceState* primary);
 }  // namespace drelk::platform
 
@@ -105,7 +105,7 @@ ULONG IDirectDrawSurface7::Release() {
     delete back;
   }
   if (s->device && s->device->primary == this) s->device->primary = nullptr;
-  if (s->mapped) CurrentBackend().UnmapScreen();
+  GiveBackScreen(s);
   if (s->palette) s->palette->Release();
   UnregisterSurface(s);
   delete s;
