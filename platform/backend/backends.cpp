@@ -1,11 +1,14 @@
-// The list of backends, and the one in use.
+// The lists of drivers, one per device, and the one in use of each.
 //
 // Layer: platform. This is the only file that names every backend. The
-// program runs on the first; tests select headless through test_support.h.
+// program runs on the first of each list; tests select headless through
+// test_support.h. Video, audio and joystick are chosen independently.
 #include <cstring>
 #include <memory>
 
+#include "platform/backend/audio.h"
 #include "platform/backend/backend.h"
+#include "platform/backend/joystick.h"
 
 namespace drelk::platform {
 
@@ -13,29 +16,58 @@ extern const BackendDriver kSdl2Driver;
 extern const BackendDriver kHeadlessDriver;
 
 const BackendDriver* const kBackendDrivers[] = {&kSdl2Driver, &kHeadlessDriver, nullptr};
+const AudioDriver* const kAudioDrivers[] = {nullptr};
+const JoystickDriver* const kJoystickDrivers[] = {nullptr};
 
 namespace {
-const BackendDriver* g_selected = nullptr;
-std::unique_ptr<Backend> g_backend;
+
+// One device's list, its selected driver and the object made from it.
+template <class Driver, class Object>
+class Selection {
+ public:
+  explicit Selection(const Driver* const* list) : list_(list) {}
+
+  Object& Current() {
+    if (!object_) {
+      if (!selected_) selected_ = list_[0];
+      object_.reset(selected_->create());
+    }
+    return *object_;
+  }
+
+  bool Select(const char* name) {
+    for (const Driver* const* d = list_; *d; ++d) {
+      if (std::strcmp((*d)->name, name) == 0) {
+        object_.reset();
+        selected_ = *d;
+        return true;
+      }
+    }
+    return false;
+  }
+
+  const char* SelectedName() const { return selected_ ? selected_->name : list_[0] ? list_[0]->name : ""; }
+
+ private:
+  const Driver* const* list_;
+  const Driver* selected_ = nullptr;
+  std::unique_ptr<Object> object_;
+};
+
+Selection<BackendDriver, Backend> g_video(kBackendDrivers);
+Selection<AudioDriver, AudioBackend> g_audio(kAudioDrivers);
+Selection<JoystickDriver, JoystickBackend> g_joystick(kJoystickDrivers);
+
 }  // namespace
 
-Backend& CurrentBackend() {
-  if (!g_backend) {
-    if (!g_selected) g_selected = kBackendDrivers[0];
-    g_backend.reset(g_selected->create());
-  }
-  return *g_backend;
-}
+Backend& CurrentBackend() { return g_video.Current(); }
+bool SelectBackend(const char* name) { return g_video.Select(name); }
 
-bool SelectBackend(const char* name) {
-  for (const BackendDriver* const* d = kBackendDrivers; *d; ++d) {
-    if (std::strcmp((*d)->name, name) == 0) {
-      g_backend.reset();
-      g_selected = *d;
-      return true;
-    }
-  }
-  return false;
-}
+AudioBackend& CurrentAudio() { return g_audio.Current(); }
+bool SelectAudio(const char* name) { return g_audio.Select(name); }
+const char* SelectedAudioName() { return g_audio.SelectedName(); }
+
+JoystickBackend& CurrentJoystick() { return g_joystick.Current(); }
+bool SelectJoystick(const char* name) { return g_joystick.Select(name); }
 
 }  // namespace drelk::platform

@@ -92,6 +92,9 @@ void PostPlatformEvent(const PlatformEvent& event) {
       SetDisplayHeld(true);
       Post(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
       break;
+    case PlatformEvent::Kind::JoystickAdded:
+    case PlatformEvent::Kind::JoystickRemoved:
+      break;  // the controller core's, not the window's
   }
 }
 
