@@ -1,0 +1,25 @@
+# The headers a game built on Drelk includes, installed under <drelk/...>.
+#
+# One line a header, its path in this tree: include/drelk/NAME installs as
+# <drelk/NAME>, any other path P as <drelk/P> (platform/win32/win32.h becomes
+# <drelk/platform/win32/win32.h>). A public header may include the C++
+# standard library and other headers of this list only; the build stops with
+# the name of any other include, so nothing internal (FreeType, SDL, the
+# backends, *_state.h) reaches a game's include path.
+set(DRELK_PUBLIC_HEADERS
+  include/drelk/drelk.h
+  include/drelk/test_support.h
+  app/fps.h
+  app/frame.h
+  app/winmain.h
+  display/colors.h
+  display/display.h
+  display/text.h
+  draw/fill_shapes.h
+  draw/plot.h
+  draw/rect.h
+  platform/ddraw/ddraw.h
+  platform/gdi/gdi.h
+  platform/test_support.h
+  platform/win32/win32.h
+)

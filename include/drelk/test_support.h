@@ -1,0 +1,9 @@
+// Drelk's test support: run a game headless in its own tests.
+//
+// Include it beside <drelk/drelk.h> and call drelk::testing::UseHeadlessBackend()
+// before WinMain: the window, the display, the keyboard and the clock then
+// live in memory, and the test sets keys, posts desktop events and reads
+// the frames presented (see the routines' own notes).
+#pragma once
+
+#include "platform/test_support.h"
