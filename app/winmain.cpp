@@ -126,12 +126,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
   const FrameRoutine frame = g_frameRoutine ? g_frameRoutine : RenderFrame;
   for (;;) {
-    MSG msg;
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      if (msg.message == WM_QUIT) break;
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
+    if (PumpMessage()) break;  // at most one message a pass; WM_QUIT ends the loop
     if (!AppActive) continue;
     if (!RestoreSurfaces()) break;
     frame();

@@ -1,15 +1,16 @@
 // Colour values and pixel access; see colors.h.
 //
 // Layer: system (display). Needs the display device (display/display.h), the
-// screen globals (app/winmain.h) and GDI on surfaces (platform/gdi/gdi.h):
+// screen globals (display/screen.h) and GDI on surfaces (platform/gdi/gdi.h):
 // painting through a device context is the one conversion of a colour
 // reference that is known to match what the display shows.
 #include "display/colors.h"
 
 #include <cstring>
 
-#include "app/winmain.h"
 #include "display/display.h"
+#include "display/screen.h"
+#include "display/surface_desc.h"
 #include "platform/gdi/gdi.h"
 
 std::uint32_t ColorNearBlack = 0;
@@ -27,8 +28,6 @@ std::uint32_t ColorSlate = 0;
 std::uint32_t ColorMaroon = 0;
 
 namespace {
-
-constexpr DWORD kSurfaceDescSize = 124;
 
 // Element `index` of memory taken as an array of 8-, 16- or 32-bit pixels by
 // ColorDepth; 0 at any other depth.
@@ -96,8 +95,7 @@ std::uint32_t ReadCanvasPixel(std::int32_t x, std::int32_t y) {
   // its locked memory.
   std::uint32_t value = 0;
   DDSURFACEDESC2 desc;
-  std::memset(&desc, 0, sizeof desc);
-  desc.dwSize = kSurfaceDescSize;
+  ZeroSurfaceDesc(desc);
   if (Canvas->GetSurfaceDesc(&desc) == DD_OK && desc.lPitch > 0) {
     const std::uint64_t bytes = static_cast<std::uint64_t>(desc.lPitch) * desc.dwHeight;
     const std::uint64_t index = static_cast<std::uint64_t>(y) * static_cast<std::uint64_t>(ScreenWidth) +
@@ -112,8 +110,7 @@ std::uint32_t ReadCanvasPixel(std::int32_t x, std::int32_t y) {
 bool GetSurfaceSize(std::int32_t& pitch, std::int32_t& height, LPDIRECTDRAWSURFACE7 surface) {
   if (!surface) return false;
   DDSURFACEDESC2 desc;
-  std::memset(&desc, 0, sizeof desc);
-  desc.dwSize = kSurfaceDescSize;
+  ZeroSurfaceDesc(desc);
   if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) < 0) return false;
   pitch = desc.lPitch;
   height = static_cast<std::int32_t>(desc.dwHeight);

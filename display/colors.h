@@ -3,7 +3,7 @@
 // a surface's pitch and height.
 //
 // Layer: system (display). Needs the display device (display/display.h) and
-// the screen globals (app/winmain.h). A pixel value is a 32-bit number holding
+// the screen globals (display/screen.h). A pixel value is a 32-bit number holding
 // a pixel exactly as the display stores it: at 8 bits only the low byte counts
 // (a palette index), at 16 bits the low 16 bits.
 //

@@ -3,14 +3,16 @@
 // off-screen surfaces, restoring lost surfaces, locking, the copy of the
 // canvas to the screen, and the release of it all.
 //
-// Layer: system (display). Needs the window and screen globals (app/winmain.h)
-// and the fatal report. Failures of start-up steps are reported through
+// Layer: system (display). Needs the screen globals (display/screen.h)
+// and the fatal report (app/fatal.h). Failures of start-up steps are reported through
 // ShowFatalError with the step's label; everything else fails silently.
 #include "display/display.h"
 
 #include <cstring>
 
-#include "app/winmain.h"
+#include "app/fatal.h"
+#include "display/screen.h"
+#include "display/surface_desc.h"
 
 LPDIRECTDRAW7 DirectDraw = nullptr;
 LPDIRECTDRAWSURFACE7 PrimarySurface = nullptr;
@@ -29,13 +31,6 @@ namespace {
 // up after this many restore-and-lock rounds.
 constexpr int kLockTries = 4;
 
-constexpr DWORD kSurfaceDescSize = 124;
-
-void ZeroDesc(DDSURFACEDESC2& desc) {
-  std::memset(&desc, 0, sizeof desc);
-  desc.dwSize = kSurfaceDescSize;
-}
-
 bool Report(HWND window, const char* label) {
   ShowFatalError(window, label);
   return false;
@@ -43,7 +38,7 @@ bool Report(HWND window, const char* label) {
 
 LPDIRECTDRAWSURFACE7 TryCreate(int width, int height, DWORD caps) {
   DDSURFACEDESC2 desc;
-  ZeroDesc(desc);
+  ZeroSurfaceDesc(desc);
   desc.dwFlags = DDSD_CAPS | DDSD_HEIGHT | DDSD_WIDTH;
   desc.ddsCaps.dwCaps = caps;
   desc.dwWidth = static_cast<DWORD>(width);
@@ -100,7 +95,7 @@ bool InitDirectDraw(HWND window, int depth) {
 
 bool CreateMainSurfaces() {
   DDSURFACEDESC2 desc;
-  ZeroDesc(desc);
+  ZeroSurfaceDesc(desc);
   desc.dwFlags = DDSD_CAPS | DDSD_BACKBUFFERCOUNT;
   desc.ddsCaps.dwCaps = DDSCAPS_PRIMARYSURFACE | DDSCAPS_FLIP | DDSCAPS_COMPLEX;
   desc.dwBackBufferCount = 1;
@@ -156,11 +151,11 @@ void PresentCanvas() {
 void* LockSurface(LPDIRECTDRAWSURFACE7 surface) {
   if (!surface) return nullptr;
   DDSURFACEDESC2 desc;
-  ZeroDesc(desc);
+  ZeroSurfaceDesc(desc);
   HRESULT result = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
   for (int tries = 1; result == DDERR_SURFACELOST && tries < kLockTries; ++tries) {
     surface->Restore();
-    ZeroDesc(desc);
+    ZeroSurfaceDesc(desc);
     result = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
   }
   return result == DD_OK ? desc.lpSurface : nullptr;
@@ -173,7 +168,7 @@ void UnlockSurface(LPDIRECTDRAWSURFACE7 surface) {
 bool ClearSurface(LPDIRECTDRAWSURFACE7 surface) {
   if (!surface) return false;
   DDSURFACEDESC2 desc;
-  ZeroDesc(desc);
+  ZeroSurfaceDesc(desc);
   if (surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) < 0) return false;
   std::memset(desc.lpSurface, 0, static_cast<std::size_t>(desc.lPitch) * desc.dwHeight);
   surface->Unlock(nullptr);

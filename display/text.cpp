@@ -1,14 +1,14 @@
 // Text on the canvas; see text.h.
 //
 // Layer: system (display). Needs the Canvas (display/display.h), AppActive
-// (app/winmain.h) and GDI on surfaces (platform/gdi/gdi.h).
+// (display/screen.h) and GDI on surfaces (platform/gdi/gdi.h).
 #include "display/text.h"
 
 #include <climits>
 #include <cstring>
 
-#include "app/winmain.h"
 #include "display/display.h"
+#include "display/screen.h"
 #include "platform/gdi/gdi.h"
 
 void PrintText(std::int32_t x, std::int32_t y, std::int32_t height, COLORREF colour, const char* text) {

@@ -2,7 +2,7 @@
 // per call and a transparent background.
 //
 // Layer: system (display). Needs the Canvas (display/display.h), AppActive
-// (app/winmain.h) and GDI on surfaces (platform/gdi/gdi.h).
+// (display/screen.h) and GDI on surfaces (platform/gdi/gdi.h).
 //
 // Known limits: the font is created and deleted on every call (the platform's
 // font engine keeps the faces and glyphs, so this costs little). Line breaks

@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/winmain.h"
 #include "display/display.h"
+#include "display/screen.h"
 #include "draw/shapes.h"
 
 namespace {

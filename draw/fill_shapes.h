@@ -5,7 +5,7 @@
 // shape serves 8, 16 and 32 bits.
 //
 // Layer: system (drawing primitives). Needs Canvas (display/display.h) and
-// AppActive, ScreenWidth, ScreenHeight (app/winmain.h). Nothing is drawn, and
+// AppActive, ScreenWidth, ScreenHeight (display/screen.h). Nothing is drawn, and
 // no platform call made, while AppActive is clear.
 //
 // One fill per point, repeated points filled again; a point off the canvas is

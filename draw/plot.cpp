@@ -7,8 +7,8 @@
 
 #include <cstring>
 
-#include "app/winmain.h"
 #include "display/display.h"
+#include "display/screen.h"
 #include "draw/shapes.h"
 
 void* PlotMemory = nullptr;

@@ -5,7 +5,7 @@
 //
 // Layer: system (drawing primitives). Needs Canvas, LockSurface and
 // UnlockSurface (display/display.h) and ScreenWidth, ScreenHeight
-// (app/winmain.h). AppActive is not consulted: these routines draw whenever
+// (display/screen.h). AppActive is not consulted: these routines draw whenever
 // the canvas can be locked.
 //
 // Each shape call locks the canvas once, sets PlotMemory and PlotStride,

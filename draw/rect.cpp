@@ -1,7 +1,7 @@
 // Rectangles and frames; see rect.h.
 //
 // Layer: system (drawing primitives). Needs the display (display/display.h)
-// and AppActive (app/winmain.h). Every routine ends in FillRect64, one colour
+// and AppActive (display/screen.h). Every routine ends in FillRect64, one colour
 // fill request on the target surface.
 //
 // All arithmetic on edges is 64-bit: x + w, the clipping sums and the edge
@@ -12,8 +12,8 @@
 
 #include <cstring>
 
-#include "app/winmain.h"
 #include "display/display.h"
+#include "display/screen.h"
 
 namespace {
 

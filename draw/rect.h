@@ -3,7 +3,7 @@
 // forms whose names end in On).
 //
 // Layer: system (drawing primitives). Needs the display (display/display.h)
-// and AppActive (app/winmain.h). Every pixel is set by the platform's colour
+// and AppActive (display/screen.h). Every pixel is set by the platform's colour
 // fill (Blt with DDBLT_COLORFILL); nothing here locks a surface.
 //
 // A rectangle x, y, w, h covers columns x to x + w - 1 and rows y to

@@ -6,8 +6,6 @@
 #include <map>
 #include <vector>
 
-#include "platform/test_support.h"
-
 namespace drelk::platform {
 
 bool g_journalOn = false;
@@ -42,6 +40,13 @@ void Journalf(const char* format, ...) {
   Lines().emplace_back(buffer);
 }
 
+void SetFault(const char* callName, int count) {
+  if (count > 0) Faults()[callName] = count;
+}
+
+const std::vector<std::string>& JournalLines() { return Lines(); }
+void ClearJournalLines() { Lines().clear(); }
+
 void ResetDiagnostics() {
   Faults().clear();
   Lines().clear();
@@ -49,14 +54,3 @@ void ResetDiagnostics() {
 }
 
 }  // namespace drelk::platform
-
-namespace drelk::testing {
-
-void FailNextCall(const char* name, int count) {
-  if (count > 0) platform::Faults()[name] = count;
-}
-void EnableJournal(bool on) { platform::g_journalOn = on; }
-std::vector<std::string> Journal() { return platform::Lines(); }
-void ClearJournal() { platform::Lines().clear(); }
-
-}  // namespace drelk::testing

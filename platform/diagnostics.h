@@ -7,15 +7,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace drelk::platform {
 
 // True when the named call is to fail now; counts the fault down.
 bool ShouldFail(const char* callName);
+// The next `count` calls of the named operation fail (nothing for count < 1).
+void SetFault(const char* callName, int count);
 
 extern bool g_journalOn;
 // printf-style convenience; formats only while the journal is on.
 void Journalf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+const std::vector<std::string>& JournalLines();
+void ClearJournalLines();
 
 void ResetDiagnostics();
 

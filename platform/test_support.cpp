@@ -1,22 +1,29 @@
-// Test support on the headless backend; see test_support.h.
+// The test API; see test_support.h. Every routine of that header is here,
+// over the accessors each part of the layer declares in its own header.
 //
-// Layer: platform. Events go through the headless backend's pending list, so
-// they reach the core on the next PeekMessageA exactly as a real backend's.
+// Layer: platform. Desktop events go through the headless video backend's
+// pending list, so they reach the core on the next PeekMessageA exactly as a
+// real backend's do; SetKey goes through the intake at once, as a backend's
+// key event does inside PumpEvents.
 #include "platform/test_support.h"
 
-#include "platform/backend/backend.h"
+#include "platform/backend/audio.h"
+#include "platform/backend/headless/headless.h"
+#include "platform/backend/joystick.h"
+#include "platform/backend/video.h"
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/diagnostics.h"
+#include "platform/intake.h"
+#include "platform/win32/queue.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/window_state.h"
-
-namespace drelk::platform {
-void HeadlessQueueEvent(const PlatformEvent& event);
-void SetKeyState(int virtualKey, bool down);
-}  // namespace drelk::platform
 
 namespace drelk::testing {
 
+using platform::HeadlessVideo;
 using platform::PlatformEvent;
+
+static_assert(kDefaultVideoMemory == platform::kDefaultVideoMemoryBudget);
 
 void UseHeadlessBackend() {
   platform::ResetDirectDraw();
@@ -24,25 +31,32 @@ void UseHeadlessBackend() {
   platform::ResetQueue();
   platform::ResetResources();
   platform::ResetDiagnostics();
-  platform::SelectBackend("headless");
-  platform::CurrentBackend();
+  // Each device whose list has a headless driver takes it; a device whose
+  // list has none keeps its selection and is not started here.
+  platform::SelectVideo("headless");
+  platform::SelectAudio("headless");
+  platform::SelectJoystick("headless");
+  platform::CurrentVideo();
 }
 
+// Keys.
+
 void SetKey(int virtualKey, bool down) {
-  platform::SetKeyState(virtualKey, down);
-  HWND window = platform::EventWindow();
-  if (window)
-    PostMessageA(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(virtualKey & 0xFF),
-                 down ? 1 : static_cast<LPARAM>(0xC0000001u));
+  PlatformEvent e;
+  e.kind = down ? PlatformEvent::Kind::KeyDown : PlatformEvent::Kind::KeyUp;
+  e.vk = virtualKey;
+  platform::PostPlatformEvent(e);
 }
 
 void ReleaseAllKeys() {
   for (int vk = 0; vk < 256; ++vk) platform::SetKeyState(vk, false);
 }
 
+// Desktop events, kept for the next PumpEvents.
+
 static void Queue(PlatformEvent::Kind kind, PlatformEvent event = {}) {
   event.kind = kind;
-  platform::HeadlessQueueEvent(event);
+  if (auto* h = HeadlessVideo()) h->pending.push_back(event);
 }
 
 void PostKeyEvent(int virtualKey, bool down) {
@@ -75,5 +89,67 @@ void PostMouseButton(int button, bool down, bool doubleClick) {
 void PostMinimise() { Queue(PlatformEvent::Kind::Minimised); }
 void PostRestore() { Queue(PlatformEvent::Kind::Restored); }
 void PostClose() { Queue(PlatformEvent::Kind::Close); }
+
+// Surfaces.
+
+void LoseSurface(IDirectDrawSurface7* surface) {
+  if (surface && surface->state_) platform::LoseSurfaceState(surface->state_);
+}
+bool SurfaceIsInVideoMemory(IDirectDrawSurface7* surface) {
+  return surface && surface->state_ && surface->state_->videoMemory;
+}
+void SetVideoMemoryBudget(std::size_t bytes) { platform::SetVideoMemoryBudgetBytes(bytes); }
+std::size_t VideoMemoryInUse() { return platform::VideoMemoryUsed(); }
+
+// The headless display.
+
+void SetSupportedDepths(std::vector<int> depths) {
+  if (auto* h = HeadlessVideo()) h->depths = std::move(depths);
+}
+int DisplayDepth() {
+  auto* h = HeadlessVideo();
+  return h ? h->depth : 0;
+}
+int FramesPresented() {
+  auto* h = HeadlessVideo();
+  return h ? h->frames : 0;
+}
+FrameRecord LastFrame() {
+  auto* h = HeadlessVideo();
+  return h ? h->last : FrameRecord{};
+}
+void SetFrameCapture(bool on) {
+  if (auto* h = HeadlessVideo()) h->capture = on;
+}
+void SetScreenMapping(bool on) {
+  if (auto* h = HeadlessVideo()) h->mapping = on;
+}
+ScreenMappingCounts ScreenMappings() {
+  auto* h = HeadlessVideo();
+  return h ? ScreenMappingCounts{h->maps, h->unmaps} : ScreenMappingCounts{};
+}
+void SetClock(DWORD ms) {
+  if (auto* h = HeadlessVideo()) h->clock = ms;
+}
+void AdvanceClock(DWORD ms) {
+  if (auto* h = HeadlessVideo()) h->clock += ms;
+}
+
+// Faults and the journal.
+
+void FailNextCall(const char* name, int count) { platform::SetFault(name, count); }
+void EnableJournal(bool on) { platform::g_journalOn = on; }
+std::vector<std::string> Journal() { return platform::JournalLines(); }
+void ClearJournal() { platform::ClearJournalLines(); }
+
+// What was shown.
+
+std::vector<MessageBoxRecord> MessageBoxesShown() {
+  std::vector<MessageBoxRecord> boxes;
+  for (const platform::ShownMessageBox& box : platform::MessageBoxesRecorded())
+    boxes.push_back(MessageBoxRecord{box.text, box.caption});
+  return boxes;
+}
+int CursorShowCount() { return platform::CursorCount(); }
 
 }  // namespace drelk::testing

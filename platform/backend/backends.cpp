@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "platform/backend/audio.h"
-#include "platform/backend/backend.h"
 #include "platform/backend/joystick.h"
+#include "platform/backend/video.h"
 
 namespace drelk::platform {
 
-extern const BackendDriver kSdl2Driver;
-extern const BackendDriver kHeadlessDriver;
+extern const VideoDriver kSdl2VideoDriver;
+extern const VideoDriver kHeadlessVideoDriver;
 
-const BackendDriver* const kBackendDrivers[] = {&kSdl2Driver, &kHeadlessDriver, nullptr};
+const VideoDriver* const kVideoDrivers[] = {&kSdl2VideoDriver, &kHeadlessVideoDriver, nullptr};
 const AudioDriver* const kAudioDrivers[] = {nullptr};
 const JoystickDriver* const kJoystickDrivers[] = {nullptr};
 
@@ -54,14 +54,14 @@ class Selection {
   std::unique_ptr<Object> object_;
 };
 
-Selection<BackendDriver, Backend> g_video(kBackendDrivers);
+Selection<VideoDriver, VideoBackend> g_video(kVideoDrivers);
 Selection<AudioDriver, AudioBackend> g_audio(kAudioDrivers);
 Selection<JoystickDriver, JoystickBackend> g_joystick(kJoystickDrivers);
 
 }  // namespace
 
-Backend& CurrentBackend() { return g_video.Current(); }
-bool SelectBackend(const char* name) { return g_video.Select(name); }
+VideoBackend& CurrentVideo() { return g_video.Current(); }
+bool SelectVideo(const char* name) { return g_video.Select(name); }
 
 AudioBackend& CurrentAudio() { return g_audio.Current(); }
 bool SelectAudio(const char* name) { return g_audio.Select(name); }

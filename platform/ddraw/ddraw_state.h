@@ -64,12 +64,24 @@ bool DisplayHeld();
 void SetDisplayHeld(bool held);
 void LoseSurfaceState(SurfaceState* surface);
 
+// What a device starts with (and the test API's kDefaultVideoMemory).
+constexpr std::size_t kDefaultVideoMemoryBudget = 32u * 1024u * 1024u;
 std::size_t VideoMemoryBudget();
 std::size_t VideoMemoryUsed();
 void SetVideoMemoryBudgetBytes(std::size_t bytes);
 
 // The device whose primary surface the screen shows, or null.
 DeviceState* CurrentDevice();
+
+// The bookkeeping of device.cpp that surfaces take part in (surface.cpp).
+void UnregisterSurface(SurfaceState* surface);
+// The primary surface takes the screen's lent memory again after a restore;
+// false when it has no memory at all.
+bool RemapScreen(SurfaceState* primary);
+// Hands lent screen memory back; the surface has no pixels after it.
+void GiveBackScreen(SurfaceState* s);
+// Shows the primary surface: called after every copy onto it.
+void PresentPrimary(SurfaceState* primary);
 
 // A context whose surface is going away (gdi/dc.cpp).
 void OrphanContext(HDC dc);

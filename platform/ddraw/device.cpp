@@ -11,10 +11,9 @@
 #include <new>
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/video.h"
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/diagnostics.h"
-#include "platform/test_support.h"
 #include "platform/win32/window_state.h"
 
 const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
@@ -27,13 +26,19 @@ struct Registry {
   std::vector<SurfaceState*> surfaces;  // every live surface
   std::vector<SurfaceState*> orphans;   // surfaces a reset left without a device
   DeviceState* device = nullptr;        // the live device (one at a time)
-  std::size_t budget = testing::kDefaultVideoMemory;
+  std::size_t budget = kDefaultVideoMemoryBudget;
   bool displayHeld = true;
 };
 
 Registry& Reg() {
   static Registry registry;
   return registry;
+}
+
+// A backend's reason for refusing a step, on one line of stderr: the SDK
+// result the caller gets says only that it failed.
+void ReportRefusal(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "drelk: %s\n", why.c_str());
 }
 
 bool SameGuid(const GUID& a, const GUID& b) {
@@ -81,7 +86,7 @@ bool TakePixels(SurfaceState* s, bool screen) {
   s->memory.reset();
   s->mapped = false;
   int pitch = 0;
-  if (screen && CurrentBackend().MapScreen(s->width, s->height, s->bitsPerPixel, &s->pixels, &pitch)) {
+  if (screen && CurrentVideo().MapScreen(s->width, s->height, s->bitsPerPixel, &s->pixels, &pitch)) {
     s->mapped = true;
     s->pitch = pitch;
     return true;
@@ -95,7 +100,7 @@ bool TakePixels(SurfaceState* s, bool screen) {
 // Hands lent screen memory back; the surface has no pixels after it.
 void GiveBackScreen(SurfaceState* s) {
   if (!s->mapped) return;
-  CurrentBackend().UnmapScreen();
+  CurrentVideo().UnmapScreen();
   s->mapped = false;
   s->pixels = nullptr;
 }
@@ -154,7 +159,7 @@ void ResetDirectDraw() {
   reg.surfaces.clear();
   if (reg.device) reg.device->primary = nullptr;
   reg.device = nullptr;
-  reg.budget = testing::kDefaultVideoMemory;
+  reg.budget = kDefaultVideoMemoryBudget;
   reg.displayHeld = true;
 }
 
@@ -187,7 +192,7 @@ void PresentPrimary(SurfaceState* primary) {
     frame.pitch = primary->pitch;
     frame.bitsPerPixel = primary->bitsPerPixel;
   }
-  CurrentBackend().Present(frame);
+  CurrentVideo().Present(frame);
 }
 
 }  // namespace drelk::platform
@@ -201,8 +206,8 @@ HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* o
   if (ShouldFail("DirectDrawCreateEx")) return DDERR_NODIRECTDRAWHW;
   if (Reg().device) return DDERR_GENERIC;  // one device at a time, as one display
   std::string why;
-  if (!CurrentBackend().StartVideo(&why)) {
-    if (!why.empty()) std::fprintf(stderr, "drelk: %s\n", why.c_str());
+  if (!CurrentVideo().StartVideo(&why)) {
+    ReportRefusal(why);
     return DDERR_NODIRECTDRAWHW;
   }
   auto* dd = new (std::nothrow) IDirectDraw7;
@@ -234,7 +239,7 @@ ULONG IDirectDraw7::Release() {
     }
   if (Reg().device == state_) {
     Reg().device = nullptr;
-    CurrentBackend().ReleaseDisplay();
+    CurrentVideo().ReleaseDisplay();
   }
   delete state_;
   delete this;
@@ -248,8 +253,8 @@ HRESULT IDirectDraw7::SetCooperativeLevel(HWND window, DWORD flags) {
     if (!IsWindow(window)) return DDERR_INVALIDPARAMS;
     WindowLook look = LookOfWindow(window);
     std::string why;
-    if (!CurrentBackend().TakeDisplay(look, &why)) {
-      if (!why.empty()) std::fprintf(stderr, "drelk: %s\n", why.c_str());
+    if (!CurrentVideo().TakeDisplay(look, &why)) {
+      ReportRefusal(why);
       return DDERR_NOEXCLUSIVEMODE;
     }
     state_->exclusive = true;
@@ -263,9 +268,9 @@ HRESULT IDirectDraw7::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPix
   if (flags != 0 || width == 0 || height == 0 || width > 8192 || height > 8192) return DDERR_INVALIDPARAMS;
   if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32) return DDERR_INVALIDMODE;
   std::string why;
-  if (!CurrentBackend().SetDisplayMode(static_cast<int>(width), static_cast<int>(height),
+  if (!CurrentVideo().SetDisplayMode(static_cast<int>(width), static_cast<int>(height),
                                        static_cast<int>(bitsPerPixel), &why)) {
-    if (!why.empty()) std::fprintf(stderr, "drelk: %s\n", why.c_str());
+    ReportRefusal(why);
     return DDERR_INVALIDMODE;
   }
   state_->width = static_cast<int>(width);
@@ -331,16 +336,3 @@ HRESULT IDirectDraw7::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7*
   *surface = made->self;
   return DD_OK;
 }
-
-namespace drelk::testing {
-
-void SetVideoMemoryBudget(std::size_t bytes) { SetVideoMemoryBudgetBytes(bytes); }
-std::size_t VideoMemoryInUse() { return VideoMemoryUsed(); }
-void LoseSurface(IDirectDrawSurface7* surface) {
-  if (surface && surface->state_) LoseSurfaceState(surface->state_);
-}
-bool SurfaceIsInVideoMemory(IDirectDrawSurface7* surface) {
-  return surface && surface->state_ && surface->state_->videoMemory;
-}
-
-}  // namespace drelk::testing

@@ -12,13 +12,6 @@
 #include "platform/ddraw/pixels.h"
 #include "platform/diagnostics.h"
 
-namespace drelk::platform {
-void UnregisterSurface(SurfaceState* surface);
-bool RemapScreen(SurfaceState* primary);
-void GiveBackScreen(SurfaceState* s);
-void PresentPrimary(SurfaceState* primary);
-}  // namespace drelk::platform
-
 using namespace drelk::platform;
 
 namespace {

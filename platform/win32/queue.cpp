@@ -1,8 +1,8 @@
-// The thread's message queue, timers, key state and the intake of desktop
-// events from the backend.
+// The thread's message queue, timers and key state.
 //
-// Layer: platform, portable core. PeekMessageA first lets the backend turn
-// its pending native events into PostPlatformEvent calls, so the key state
+// Layer: platform, portable core. PeekMessageA first lets the video backend
+// turn its pending native events into PostPlatformEvent calls (the intake,
+// platform/intake.cpp, which posts here and sets key state), so the key state
 // that GetAsyncKeyState reads is the state after those events; then it hands
 // out posted messages in order, then WM_QUIT, then due WM_TIMER messages
 // (timers are generated, never queued, as on the desktop this mirrors).
@@ -10,7 +10,9 @@
 #include <deque>
 #include <vector>
 
-#include "platform/ddraw/ddraw_state.h"
+#include "platform/win32/queue.h"
+
+#include "platform/backend/video.h"
 #include "platform/diagnostics.h"
 #include "platform/win32/window_state.h"
 
@@ -38,64 +40,12 @@ Queue& Q() {
   return queue;
 }
 
-void Post(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+}  // namespace
+
+void PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window) return;
   MSG msg{window, message, wParam, lParam, timeGetTime(), POINT{0, 0}};
   Q().posted.push_back(msg);
-}
-
-WPARAM MouseKeyFlags() {
-  const Queue& q = Q();
-  return (q.keys[VK_LBUTTON] ? MK_LBUTTON : 0) | (q.keys[VK_RBUTTON] ? MK_RBUTTON : 0);
-}
-
-}  // namespace
-
-void PostPlatformEvent(const PlatformEvent& event) {
-  Queue& q = Q();
-  HWND window = EventWindow();
-  switch (event.kind) {
-    case PlatformEvent::Kind::KeyDown:
-    case PlatformEvent::Kind::KeyUp: {
-      const bool down = event.kind == PlatformEvent::Kind::KeyDown;
-      q.keys[event.vk & 0xFF] = down;
-      Post(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(event.vk & 0xFF), down ? 1 : 0xC0000001);
-      break;
-    }
-    case PlatformEvent::Kind::Char:
-      Post(window, WM_CHAR, event.ch, 1);
-      break;
-    case PlatformEvent::Kind::MouseMove:
-      Post(window, WM_MOUSEMOVE, MouseKeyFlags(),
-           MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
-      break;
-    case PlatformEvent::Kind::MouseButton: {
-      const bool left = event.button == 0;
-      q.keys[left ? VK_LBUTTON : VK_RBUTTON] = event.down;
-      UINT message;
-      if (event.down)
-        message = event.doubleClick ? (left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK)
-                                    : (left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN);
-      else
-        message = left ? WM_LBUTTONUP : WM_RBUTTONUP;
-      Post(window, message, MouseKeyFlags(), MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y)));
-      break;
-    }
-    case PlatformEvent::Kind::Close:
-      Post(window, WM_CLOSE, 0, 0);
-      break;
-    case PlatformEvent::Kind::Minimised:
-      SetDisplayHeld(false);
-      Post(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
-      break;
-    case PlatformEvent::Kind::Restored:
-      SetDisplayHeld(true);
-      Post(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
-      break;
-    case PlatformEvent::Kind::JoystickAdded:
-    case PlatformEvent::Kind::JoystickRemoved:
-      break;  // the controller core's, not the window's
-  }
 }
 
 void ForgetWindowMessages(HWND window) {
@@ -111,6 +61,7 @@ void ForgetWindowMessages(HWND window) {
 bool QuitPending() { return Q().quitPending; }
 
 void SetKeyState(int virtualKey, bool down) { Q().keys[virtualKey & 0xFF] = down; }
+bool KeyIsDown(int virtualKey) { return Q().keys[virtualKey & 0xFF]; }
 
 void ResetQueue() { Q() = Queue{}; }
 
@@ -120,7 +71,7 @@ using namespace drelk::platform;
 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
-  CurrentBackend().PumpEvents();
+  CurrentVideo().PumpEvents();
   Queue& q = Q();
   const bool remove = removeFlags & PM_REMOVE;
   const auto matches = [&](const MSG& m) {
@@ -165,7 +116,7 @@ LRESULT DispatchMessageA(const MSG* msg) {
 
 BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!IsWindow(window)) return FALSE;
-  Post(window, message, wParam, lParam);
+  PostToWindow(window, message, wParam, lParam);
   return TRUE;
 }
 
@@ -203,4 +154,4 @@ SHORT GetAsyncKeyState(int virtualKey) {
   return Q().keys[virtualKey] ? static_cast<SHORT>(0x8000) : static_cast<SHORT>(0);
 }
 
-DWORD timeGetTime() { return CurrentBackend().Milliseconds(); }
+DWORD timeGetTime() { return CurrentVideo().Milliseconds(); }

@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend/backend.h"
+#include "platform/win32/resources.h"
+
+#include "platform/backend/video.h"
 #include "platform/diagnostics.h"
-#include "platform/test_support.h"
 #include "platform/win32/cp1251.h"
-#include "platform/win32/window_state.h"
+#include "platform/win32/queue.h"
 
 struct HICON__ {
   int size;
@@ -75,7 +76,7 @@ HBRUSH__ g_stockBrushes[6] = {{0}, {1}, {2}, {3}, {4}, {5}};
 
 struct Resources {
   int cursorCount = 0;
-  std::vector<testing::MessageBoxRecord> boxes;
+  std::vector<ShownMessageBox> boxes;
 };
 
 Resources& Res() {
@@ -97,6 +98,8 @@ const std::uint32_t* IconPixels(HICON icon, int* size) {
   return argb;
 }
 
+const std::vector<ShownMessageBox>& MessageBoxesRecorded() { return Res().boxes; }
+int CursorCount() { return Res().cursorCount; }
 void ResetResources() { Res() = Resources{}; }
 
 }  // namespace drelk::platform
@@ -120,7 +123,7 @@ HGDIOBJ GetStockObject(int object) {
 int ShowCursor(BOOL show) {
   int& count = Res().cursorCount;
   count += show ? 1 : -1;
-  CurrentBackend().ShowCursor(count >= 0);
+  CurrentVideo().ShowCursor(count >= 0);
   return count;
 }
 
@@ -131,17 +134,10 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
   const std::string bodyText = text ? text : "";
   const std::string captionText = caption ? caption : "";
   Journalf("MessageBoxA");
-  Res().boxes.push_back(drelk::testing::MessageBoxRecord{bodyText, captionText});
+  Res().boxes.push_back(ShownMessageBox{bodyText, captionText});
   const std::string body = Cp1251ToUtf8(bodyText.data(), bodyText.size());
   const std::string title = Cp1251ToUtf8(captionText.data(), captionText.size());
-  if (!CurrentBackend().ShowMessageBox(body.c_str(), title.c_str()))
+  if (!CurrentVideo().ShowMessageBox(body.c_str(), title.c_str()))
     std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
   return IDOK;
 }
-
-namespace drelk::testing {
-
-std::vector<MessageBoxRecord> MessageBoxesShown() { return Res().boxes; }
-int CursorShowCount() { return Res().cursorCount; }
-
-}  // namespace drelk::testing

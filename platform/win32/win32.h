@@ -4,7 +4,7 @@
 // system needs: the SDK names and values stay so the system code reads as it
 // was designed, but only the operations it calls exist, each with the
 // behaviour it relies on. The real work is done by the backend in use
-// (SDL2 for the program, headless for tests); see platform/backend/backend.h.
+// (SDL2 for the program, headless for tests); see platform/backend/video.h.
 //
 // Threading: one thread. Every call here, and every window procedure it runs,
 // happens on the thread that entered WinMain.

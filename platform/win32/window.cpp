@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "platform/win32/queue.h"
+#include "platform/win32/resources.h"
 #include "platform/win32/window_state.h"
 
 namespace drelk::platform {
-
-const std::uint32_t* IconPixels(HICON icon, int* size);
 
 namespace {
 

@@ -1,9 +1,9 @@
-// The state behind windows and the message queue (internal to the layer).
+// The state behind windows (internal to the layer).
 #pragma once
 
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/video.h"
 #include "platform/win32/win32.h"
 
 struct HWND__ {
@@ -24,11 +24,6 @@ namespace drelk::platform {
 WindowLook LookOfWindow(HWND window);
 // The window that desktop events go to: the newest live window, or null.
 HWND EventWindow();
-// Removes the window's queued messages and timers (it is being destroyed).
-void ForgetWindowMessages(HWND window);
-bool QuitPending();
 void ResetWindows();
-void ResetQueue();
-void ResetResources();
 
 }  // namespace drelk::platform

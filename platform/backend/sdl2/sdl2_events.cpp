@@ -10,8 +10,9 @@
 // Windows types. Focus loss in full screen counts as minimising; each change
 // is posted once. The close request comes from SDL as a window close and
 // then a quit; one Close is posted for the pair.
-#include "platform/backend/sdl2/sdl2_backend.h"
+#include "platform/backend/sdl2/sdl2_video.h"
 #include "platform/win32/cp1251.h"
+#include "platform/win32/win32.h"
 
 namespace drelk::platform {
 

@@ -5,7 +5,7 @@
 // started. With no display it fails at once and the core writes the text to
 // stderr instead. Known limits: a full-screen window, when one is up, may
 // cover the box; the core gives the display back before a fatal box.
-#include "platform/backend/sdl2/sdl2_backend.h"
+#include "platform/backend/sdl2/sdl2_video.h"
 
 namespace drelk::platform {
 

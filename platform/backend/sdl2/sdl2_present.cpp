@@ -12,7 +12,7 @@
 // with black bars. No vsync. Known limits: nearest-pixel scaling.
 #include <cstring>
 
-#include "platform/backend/sdl2/sdl2_backend.h"
+#include "platform/backend/sdl2/sdl2_video.h"
 
 namespace drelk::platform {
 

@@ -1,14 +1,17 @@
-// SDL2 video: starting SDL, the full-screen window and its display mode,
-// the icon and the cursor, and giving the display back.
+// SDL2 video: starting and stopping SDL's video and events subsystems, the
+// full-screen window and its display mode, the icon and the cursor, and
+// giving the display back.
 //
-// Layer: platform backend (SDL2). Needs SDL2 video.
+// Layer: platform backend (SDL2). Needs SDL2 video (sdl2_subsystems.h).
 // Full screen is exclusive when the desktop offers the mode's exact size;
 // otherwise the window covers the whole desktop and frames are letterboxed
 // (see sdl2_present.cpp). Known limits: display 0 only; the depth asked for
 // does not change the desktop's depth (frames are converted on present).
 #include <cstring>
 
-#include "platform/backend/sdl2/sdl2_backend.h"
+#include "platform/backend/sdl2/sdl2_video.h"
+
+#include "platform/backend/sdl2/sdl2_subsystems.h"
 
 namespace drelk::platform {
 
@@ -16,16 +19,16 @@ static void Sdl2SetWhy(std::string* why, const char* what) {
   if (why) *why = std::string(what) + ": " + SDL_GetError();
 }
 
+// The subsystems the video part runs on.
+static constexpr Uint32 kSdl2VideoSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
 bool Sdl2StartVideo(Sdl2State& state, std::string* why) {
   if (state.videoStarted) return true;
   // Without this SDL backs the window surface with an OpenGL renderer, whose
   // creation costs 300-400 ms on a software GL; the plain X11 shared-memory
   // surface starts at once and presents faster as well.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Sdl2SetWhy(why, "SDL_Init");
-    return false;
-  }
+  if (!Sdl2StartSubsystem(kSdl2VideoSubsystems, why)) return false;
   // With no display SDL quietly falls back to a driver that draws into
   // memory: the program would run unseen, with no way to end it. Only a
   // driver named on purpose through SDL_VIDEODRIVER is taken as it is.
@@ -34,7 +37,7 @@ bool Sdl2StartVideo(Sdl2State& state, std::string* why) {
   if ((!asked || !*asked) && driver &&
       (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
     if (why) *why = std::string("no display: SDL found only its \"") + driver + "\" video driver";
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    Sdl2StopSubsystem(kSdl2VideoSubsystems);
     return false;
   }
   state.videoStarted = true;
@@ -42,6 +45,12 @@ bool Sdl2StartVideo(Sdl2State& state, std::string* why) {
   // before the video started.
   Sdl2ApplyCursor(state);
   return true;
+}
+
+void Sdl2StopVideo(Sdl2State& state) {
+  if (!state.videoStarted) return;
+  state.videoStarted = false;
+  Sdl2StopSubsystem(kSdl2VideoSubsystems);
 }
 
 void Sdl2ApplyCursor(const Sdl2State& state) {

@@ -1,8 +1,9 @@
-// The SDL2 backend's shared state and the routines its files give each other.
+// The SDL2 video part's shared state and the routines its files give each
+// other.
 //
 // Layer: platform backend (SDL2). Included only by platform/backend/sdl2/*.cpp;
-// nothing outside this folder sees SDL. One Sdl2State lives in the backend
-// object; every routine here takes it explicitly.
+// nothing outside this folder sees SDL. One Sdl2State lives in the video
+// driver's object; every routine here takes it explicitly.
 #pragma once
 
 #include <SDL.h>
@@ -10,7 +11,8 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/backend/backend.h"
+#include "platform/backend/video.h"
+#include "platform/intake.h"
 #include "platform/backend/sdl2/sdl2_mapping.h"
 
 namespace drelk::platform {
@@ -55,7 +57,9 @@ struct Sdl2State {
 };
 
 // sdl2_video.cpp
+// Starts SDL's video and events subsystems (once); Sdl2StopVideo stops them.
 bool Sdl2StartVideo(Sdl2State& state, std::string* why);
+void Sdl2StopVideo(Sdl2State& state);
 bool Sdl2SetDisplayMode(Sdl2State& state, int width, int height, int bitsPerPixel, std::string* why);
 void Sdl2ReleaseDisplay(Sdl2State& state);
 void Sdl2ApplyCursor(const Sdl2State& state);

@@ -1,24 +1,24 @@
-// The SDL2 backend: its driver table and the Backend object, which forwards
-// each operation to the routine of its topic (video, present, events,
-// message box) and keeps the clock.
+// The SDL2 video driver: its table and the VideoBackend object, which
+// forwards each operation to the routine of its topic (window and mode,
+// present, events, message box) and keeps the clock.
 //
-// Layer: platform backend (SDL2). Needs SDL2 (video and events only).
+// Layer: platform backend (SDL2). Needs SDL2's video and events subsystems,
+// started by StartVideo and stopped when the object goes (SDL itself is shut
+// down once no other SDL part runs; see sdl2_subsystems.h).
 // Known limits: one window, one display (SDL display 0).
 #include <time.h>
 
-#include "platform/backend/sdl2/sdl2_backend.h"
+#include "platform/backend/sdl2/sdl2_video.h"
 
 namespace drelk::platform {
 
 namespace {
 
-class Sdl2Backend final : public Backend {
+class Sdl2Video final : public VideoBackend {
  public:
-  ~Sdl2Backend() override {
+  ~Sdl2Video() override {
     Sdl2ReleaseDisplay(state_);
-    // SDL_Quit, not just the video subsystem: it also shuts down SDL's D-Bus
-    // connection, which the leak checker would otherwise report.
-    if (state_.videoStarted) SDL_Quit();
+    Sdl2StopVideo(state_);
   }
 
   bool StartVideo(std::string* why) override { return Sdl2StartVideo(state_, why); }
@@ -63,12 +63,12 @@ class Sdl2Backend final : public Backend {
 
   // The boot clock, not SDL_GetTicks: timeGetTime counts from the machine's
   // start, and keeps counting through suspend.
-  DWORD Milliseconds() override {
+  std::uint32_t Milliseconds() override {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
                              static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<DWORD>(ms);
+    return static_cast<std::uint32_t>(ms);
   }
 
  private:
@@ -77,9 +77,9 @@ class Sdl2Backend final : public Backend {
 
 }  // namespace
 
-static Backend* Sdl2CreateBackend() { return new Sdl2Backend(); }
+static VideoBackend* Sdl2CreateVideo() { return new Sdl2Video(); }
 
-extern const BackendDriver kSdl2Driver;
-const BackendDriver kSdl2Driver = {"sdl2", "SDL2: a full-screen window, keyboard and mouse", Sdl2CreateBackend};
+extern const VideoDriver kSdl2VideoDriver;
+const VideoDriver kSdl2VideoDriver = {"sdl2", "SDL2: a full-screen window, keyboard and mouse", Sdl2CreateVideo};
 
 }  // namespace drelk::platform

@@ -1,50 +1,22 @@
-// The one place that touches a real device: a backend moves finished frames,
-// events and (later) sample blocks between the portable core and a device.
+// The video device contract: the window and its display mode, finished
+// frames, the desktop's events, the cursor, the message box and the clock.
 //
-// Layer: platform. The core calls a backend only through this interface; a
-// backend calls the core only through PostPlatformEvent. Backends never do
-// pixel work beyond moving a finished frame to the screen.
+// Layer: platform backend. A driver table per device, as the audio
+// (audio.h) and joystick (joystick.h) ones: each video backend exports one
+// VideoDriver, backends.cpp lists them, the first being the program's
+// default; tests pick "headless" through test_support.h. The core calls a
+// video backend only through VideoBackend; the backend calls the core only
+// through PostPlatformEvent (platform/intake.h). Backends never do pixel work
+// beyond moving a finished frame to the screen.
 //
-// Each backend exports one BackendDriver; backends.cpp lists them, the first
-// being the program's default. Tests pick headless through test_support.h.
+// The contract names no SDK type: the core converts at its edge (the clock
+// is the 32-bit count timeGetTime hands out).
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-#include "platform/ddraw/ddraw.h"
-#include "platform/win32/win32.h"
-
 namespace drelk::platform {
-
-// What the desktop and the devices tell the core. The core turns these into
-// key state and window messages, in order (see PostPlatformEvent).
-struct PlatformEvent {
-  enum class Kind {
-    KeyDown,      // vk
-    KeyUp,        // vk
-    Char,         // ch: a typed character as a Windows-1251 code
-    MouseMove,    // x, y in display pixels
-    MouseButton,  // button 0 left, 1 right; down; doubleClick
-    Close,        // the desktop asks the window to close (Alt+F4, the close button)
-    Minimised,    // the window lost the display (focus loss in full screen)
-    Restored,     // the window has the display again
-    JoystickAdded,    // device: the new controller's instance id
-    JoystickRemoved,  // device: the instance id of the controller that went
-  };
-  Kind kind = Kind::KeyDown;
-  int vk = 0;
-  int x = 0;
-  int y = 0;
-  int button = 0;
-  bool down = false;
-  bool doubleClick = false;
-  std::uint8_t ch = 0;
-  int device = -1;
-};
-
-// Called by a backend from PumpEvents, once per native event, in order.
-void PostPlatformEvent(const PlatformEvent& event);
 
 // A finished frame: the primary surface's memory in the display's format.
 // At 8 bits the core has already turned the indices into 32-bit x8r8g8b8.
@@ -63,9 +35,9 @@ struct WindowLook {
   int iconSize = 0;
 };
 
-class Backend {
+class VideoBackend {
  public:
-  virtual ~Backend() = default;
+  virtual ~VideoBackend() = default;
 
   // DirectDrawCreateEx: start the video device. False when there is no
   // display; why gets one line of the backend's own reason.
@@ -91,29 +63,29 @@ class Backend {
     return false;
   }
   virtual void UnmapScreen() {}
-  // Turn pending native events into PostPlatformEvent calls.
+  // Turn pending native events into PostPlatformEvent calls, in order.
   virtual void PumpEvents() = 0;
   virtual void ShowCursor(bool visible) = 0;
   // Show a modal box and wait until it is dismissed. False when no box can be
   // shown (the core then writes the text to stderr). Texts are UTF-8.
   virtual bool ShowMessageBox(const char* text, const char* caption) = 0;
   // Milliseconds since the machine started, wrapping at 2^32.
-  virtual DWORD Milliseconds() = 0;
+  virtual std::uint32_t Milliseconds() = 0;
 };
 
-struct BackendDriver {
+struct VideoDriver {
   const char* name;
   const char* description;
-  Backend* (*create)();
+  VideoBackend* (*create)();
 };
 
-// The list of every backend; the first is the default. Ends with null.
-extern const BackendDriver* const kBackendDrivers[];
+// Every video driver; the first is the default. Ends with null.
+extern const VideoDriver* const kVideoDrivers[];
 
-// The backend in use, created on first use from the selected driver.
-Backend& CurrentBackend();
-// Select a driver by name for the next CurrentBackend(); destroys the current
-// backend. False when no driver has that name.
-bool SelectBackend(const char* name);
+// The video backend in use, created on first use from the selected driver.
+VideoBackend& CurrentVideo();
+// Select a driver by name for the next CurrentVideo(); destroys the current
+// one. False when no driver has that name.
+bool SelectVideo(const char* name);
 
 }  // namespace drelk::platform

@@ -1,0 +1,24 @@
+// The thread's message queue and key state, as the rest of the layer sees
+// them (the platform calls themselves are in win32.h).
+//
+// Layer: platform, portable core (internal). The intake (platform/intake.cpp)
+// posts the desktop's messages and sets key state through these; windows
+// drop their messages when destroyed; the test API resets the queue.
+#pragma once
+
+#include "platform/win32/win32.h"
+
+namespace drelk::platform {
+
+// Appends a message for the window, stamped with the clock; nothing when the
+// window is null.
+void PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// The state GetAsyncKeyState reads (virtual key's low byte).
+void SetKeyState(int virtualKey, bool down);
+bool KeyIsDown(int virtualKey);
+// Removes the window's queued messages and timers (it is being destroyed).
+void ForgetWindowMessages(HWND window);
+bool QuitPending();
+void ResetQueue();
+
+}  // namespace drelk::platform
