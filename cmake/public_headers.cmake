@@ -9,11 +9,13 @@
 set(DRELK_PUBLIC_HEADERS
   include/drelk/drelk.h
   include/drelk/test_support.h
+  app/fatal.h
   app/fps.h
   app/frame.h
   app/winmain.h
   display/colors.h
   display/display.h
+  display/screen.h
   display/text.h
   draw/fill_shapes.h
   draw/plot.h
