@@ -24,13 +24,37 @@ drelk_install() {
   local missing
   missing=$(drelk_missing "$@")
   [ -z "$missing" ] && return 0
-  local sudo=""
-  [ "$(id -u)" = 0 ] || sudo="sudo"
   echo "Installing:$missing"
   if [ -z "${DRELK_APT_UPDATED:-}" ]; then
-    $sudo apt-get update -qq || return 1
+    drelk_apt update -qq || return 1
     DRELK_APT_UPDATED=1
   fi
   # shellcheck disable=SC2086
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq $flags $missing
+  drelk_apt install -y -qq $flags $missing
+}
+
+# drelk_apt ARG...: apt-get (as root, through sudo otherwise) that waits while
+# another package manager holds the locks, as on a freshly booted machine
+# whose own updater runs, instead of failing at once. apt itself waits for
+# the dpkg lock (DPkg::Lock::Timeout); the package lists' lock of an update
+# has no such wait, so a run that could not get a lock is tried again, for
+# up to ten minutes.
+drelk_apt() {
+  local sudo="" log status=0 waited=0
+  [ "$(id -u)" = 0 ] || sudo="sudo"
+  log=$(mktemp)
+  while :; do
+    if $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 "$@" 2>&1 | tee "$log"; then
+      status=0
+      break
+    else
+      status=$?
+    fi
+    grep -q "Could not get lock" "$log" && [ "$waited" -lt 600 ] || break
+    echo "Waiting for another package manager to finish..."
+    sleep 5
+    waited=$((waited + 5))
+  done
+  rm -f "$log"
+  return "$status"
 }
