@@ -2,7 +2,8 @@
 // viewport; Space adds a planet, Backspace removes one, Esc quits.
 //
 // It reuses the framework's start-up, window procedure, main loop and
-// shutdown, and brings only its own frame routine.
+// shutdown, and brings only its own frame routine. The planets move by the
+// clock (timeGetTime), so they keep their speed whatever the frame rate.
 #include <drelk/drelk.h>
 
 #include <cmath>
@@ -11,11 +12,12 @@
 namespace {
 
 constexpr int kMaxPlanets = 12;
+constexpr double kTurn = 6.283185307179586;
 
 struct Planet {
   double radius;  // orbit, pixels
   double angle;   // radians
-  double speed;   // radians per frame
+  double speed;   // radians per second
   int size;
   std::uint32_t colour;
 };
@@ -24,14 +26,15 @@ Planet g_planets[kMaxPlanets];
 int g_planetCount = 0;
 bool g_spaceWasDown = false;
 bool g_backWasDown = false;
+DWORD g_lastTime = 0;
 
 void AddPlanet() {
   if (g_planetCount == kMaxPlanets) return;
   const std::uint32_t palette[] = {ColorBlue, ColorRed, ColorGreen, ColorOrange, ColorPurple, ColorSilver};
   Planet& p = g_planets[g_planetCount++];
   p.radius = 40.0 + 18.0 * g_planetCount;
-  p.angle = RandomF(0.0, 6.283185307);
-  p.speed = RandomF(0.004, 0.02);
+  p.angle = RandomF(0.0, kTurn);
+  p.speed = RandomF(0.25, 1.2);
   p.size = Random(3, 9);
   p.colour = palette[Random(0, 6)];
 }
@@ -49,15 +52,21 @@ void OrbitsFrame() {
   static bool started = false;
   if (!started) {
     for (int i = 0; i < 4; ++i) AddPlanet();
+    g_lastTime = timeGetTime();
     started = true;
   }
+  // Milliseconds since the last frame; the unsigned difference holds across
+  // the clock's wrap.
+  const DWORD now = timeGetTime();
+  const double seconds = static_cast<DWORD>(now - g_lastTime) / 1000.0;
+  g_lastTime = now;
   FillBox(0, 0, ScreenWidth, ScreenHeight, ColorNearBlack);
   const int cx = ScreenWidth / 2;
   const int cy = ScreenHeight / 2 + 20;
   DrawBevel(20, 60, ScreenWidth - 40, ScreenHeight - 80, ColorSilver, ColorGray);
   for (int i = 0; i < g_planetCount; ++i) {
     Planet& p = g_planets[i];
-    p.angle += p.speed;
+    p.angle = std::fmod(p.angle + p.speed * seconds, kTurn);
     const int x = cx + static_cast<int>(std::lround(std::cos(p.angle) * p.radius));
     const int y = cy + static_cast<int>(std::lround(std::sin(p.angle) * p.radius * 0.6));
     DrawEllipseFill(cx, cy, static_cast<int>(p.radius * 2), static_cast<int>(p.radius * 1.2), ColorSlate);
