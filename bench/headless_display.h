@@ -5,24 +5,15 @@
 // Layer: benchmark support (header only; not a benchmark of its own).
 #pragma once
 
-#include "app/winmain.h"
 #include "display/colors.h"
 #include "display/display.h"
 #include "platform/test_support.h"
+#include "tests/support/game_display.h"
 
 inline bool StartHeadlessDisplay(int depth) {
   drelk::testing::UseHeadlessBackend();
   drelk::testing::SetFrameCapture(false);
-  ScreenWidth = 800;
-  ScreenHeight = 600;
-  AppActive = 1;
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "bench";
-  if (!RegisterClassA(&wc)) return false;
-  HWND window =
-      CreateWindowExA(0, "bench", "bench", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr, nullptr);
-  if (!window || !InitDirectDraw(window, depth) || !Canvas) return false;
+  if (!drelk_test::StartGameDisplay(depth) || !Canvas) return false;
   InitColors();
   return true;
 }

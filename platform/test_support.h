@@ -20,13 +20,15 @@
 
 namespace drelk::testing {
 
-// Selects the headless backend and resets every platform state: windows,
-// classes, the queue, timers, keys, surfaces, the budget, faults, records
-// and the clock (0).
+// Selects the headless driver of every device that has one (video, and
+// audio and controllers where their lists hold "headless") and resets every
+// platform state: windows, classes, the queue, timers, keys, surfaces, the
+// budget, faults, records and the clock (0).
 void UseHeadlessBackend();
 
-// Keys: the state GetAsyncKeyState reads, as if the key went down or up.
-// Posts WM_KEYDOWN / WM_KEYUP too, as the real backends do.
+// Keys: the state GetAsyncKeyState reads, as if the key went down or up,
+// at once: the same intake as a backend's key event, so WM_KEYDOWN /
+// WM_KEYUP is posted too.
 void SetKey(int virtualKey, bool down);
 void ReleaseAllKeys();
 

@@ -14,6 +14,7 @@
 
 namespace {
 
+using drelk_test::MakeGameWindow;
 using shell_test::JournalLinesStartingWith;
 using shell_test::ShellTest;
 using shell_test::Watchdog;

@@ -13,6 +13,7 @@
 #include "platform/ddraw/ddraw.h"
 #include "platform/test_support.h"
 #include "platform/win32/win32.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ class Surfaces : public ::testing::Test {
   }
 
   void Start(int bitsPerPixel) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "ddraw test";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "ddraw test", "t", WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr, nullptr);
+    window_ = drelk_test::MakeWindow("ddraw test", PlainProc, 64, 48);
     ASSERT_NE(window_, nullptr);
     ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
     ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);

@@ -10,6 +10,7 @@
 
 #include "platform/test_support.h"
 #include "platform/win32/win32.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -34,12 +35,7 @@ class Windows : public ::testing::Test {
   void SetUp() override {
     dt::UseHeadlessBackend();
     g_seen.clear();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = RecordingProc;
-    wc.lpszClassName = "window test";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "window test", "t", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                              nullptr);
+    window_ = drelk_test::MakeWindow("window test", RecordingProc, 100, 100);
     ASSERT_NE(window_, nullptr);
     g_seen.clear();
   }

@@ -20,6 +20,7 @@
 #include "display/colors.h"
 #include "display/display.h"
 #include "platform/test_support.h"
+#include "tests/support/game_display.h"
 #include "tests/support/system_globals.h"
 
 namespace drelk_test {
@@ -85,18 +86,8 @@ class DisplayTest : public ::testing::Test {
   // display then uses its default palette).
   void StartDisplay(int depth) {
     drelk::testing::UseHeadlessBackend();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "game";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    MainWindow = CreateWindowExA(0, "game", "game", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(MainWindow, nullptr);
-    ShowWindow(MainWindow, SW_SHOW);
+    ASSERT_TRUE(StartGameDisplay(depth)) << "display start-up failed at depth " << depth;
     ASSERT_EQ(AppActive, 1);
-    ScreenWidth = 800;
-    ScreenHeight = 600;
-    ColorDepth = static_cast<std::uint16_t>(depth);
-    ASSERT_TRUE(InitDirectDraw(MainWindow, depth));
     ASSERT_EQ(ColorDepth, depth);
     InitColors();
   }

@@ -26,6 +26,7 @@
 #include "app/winmain.h"
 #include "display/display.h"
 #include "platform/test_support.h"
+#include "tests/support/game_display.h"
 #include "tests/support/system_globals.h"
 
 namespace shell_test {
@@ -43,16 +44,6 @@ class ShellTest : public ::testing::Test {
     ResetSystemGlobals();
     drelk::testing::UseHeadlessBackend();
   }
-
-  // Registers "game" with WindowProc and creates the window, as WinMain does.
-  static HWND MakeGameWindow() {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = WindowProc;
-    wc.lpszClassName = "game";
-    if (!RegisterClassA(&wc)) return nullptr;
-    return CreateWindowExA(0, "game", "game", WS_POPUP, 0, 0, ScreenWidth, ScreenHeight, nullptr, nullptr,
-                           nullptr, nullptr);
-  }
 };
 
 class ShellDisplayTest : public ShellTest {
@@ -60,16 +51,8 @@ class ShellDisplayTest : public ShellTest {
   // Starts the window and the display; false (with a test failure) when any
   // step did not work.
   bool StartDisplay(int depth = 32) {
-    MainWindow = MakeGameWindow();
-    if (!MainWindow) {
-      ADD_FAILURE() << "no window";
-      return false;
-    }
-    ShowWindow(MainWindow, SW_SHOW);  // WM_ACTIVATE: AppActive 1
-    ScreenWidth = 800;
-    ScreenHeight = 600;
-    if (!InitDirectDraw(MainWindow, depth)) {
-      ADD_FAILURE() << "InitDirectDraw failed at depth " << depth;
+    if (!drelk_test::StartGameDisplay(depth)) {
+      ADD_FAILURE() << "window or display start-up failed at depth " << depth;
       return false;
     }
     return true;
