@@ -69,6 +69,10 @@ void InitColors() {
 
 std::uint32_t RgbToPixel(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
   if (!ColorProbe) return 0;
+  // The probe lives in video memory and is lost with every minimise; its
+  // device context is refused while it is lost, so LockSurface's own restore
+  // would never be reached. Bring it back here first.
+  if (ColorProbe->IsLost() != DD_OK) ColorProbe->Restore();
   HDC dc = nullptr;
   if (ColorProbe->GetDC(&dc) != DD_OK) return 0;
   SetBkColor(dc, (red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16));

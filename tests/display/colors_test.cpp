@@ -114,6 +114,32 @@ TEST_F(ColorsTest, FailuresGiveZero) {
   EXPECT_EQ(ReadCanvasPixel(0, 0), 0u);
 }
 
+// The probe sits in video memory and is lost with every minimise; colours
+// asked for after the window is back must still come out right, at every
+// depth and after more than one round.
+TEST_F(ColorsTest, ColoursComeBackAfterMinimiseAndRestore) {
+  for (int depth : {8, 16, 32}) {
+    SCOPED_TRACE(depth);
+    StartDisplay(depth);
+    ASSERT_TRUE(drelk::testing::SurfaceIsInVideoMemory(ColorProbe));
+    const std::uint32_t orange = RgbToPixel(251, 103, 4);
+    ASSERT_NE(orange, 0u);
+    for (int round = 0; round < 2; ++round) {
+      drelk::testing::PostMinimise();
+      EXPECT_FALSE(PumpMessage());
+      ASSERT_EQ(AppActive, 0);
+      // While the display is held elsewhere nothing can be painted.
+      EXPECT_EQ(RgbToPixel(251, 103, 4), 0u);
+      drelk::testing::PostRestore();
+      EXPECT_FALSE(PumpMessage());
+      ASSERT_EQ(AppActive, 1);
+      ASSERT_TRUE(RestoreSurfaces());
+      EXPECT_EQ(RgbToPixel(251, 103, 4), orange) << "round " << round;
+    }
+    TearDown();
+  }
+}
+
 TEST_F(ColorsTest, ReadCanvasPixelAfterAWholeFill) {
   for (int depth : {8, 16, 32}) {
     SCOPED_TRACE(depth);
