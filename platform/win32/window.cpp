@@ -125,6 +125,7 @@ BOOL DestroyWindow(HWND window) {
 }
 
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
+  Journalf("DefWindowProcA 0x%04x", message);
   if (message == WM_CLOSE) DestroyWindow(window);
   return 0;
 }

@@ -375,6 +375,11 @@ struct ActivateCase {
   std::uint8_t expected;
 };
 
+std::string ActivateName(const ActivateCase& c) {
+  static const char* const kLow[] = {"Inactive", "Active", "ClickActive"};
+  return std::string(kLow[c.low]) + "_High" + std::to_string(c.high);
+}
+
 class ActivateMessage : public ShellTest, public ::testing::WithParamInterface<ActivateCase> {};
 
 TEST_P(ActivateMessage, OnlyTheHighWordDecides) {
@@ -393,7 +398,8 @@ INSTANTIATE_TEST_SUITE_P(Words, ActivateMessage,
                          ::testing::Values(ActivateCase{WA_INACTIVE, 0, 1}, ActivateCase{WA_ACTIVE, 0, 1},
                                            ActivateCase{WA_CLICKACTIVE, 0, 1},
                                            ActivateCase{WA_INACTIVE, 1, 0}, ActivateCase{WA_ACTIVE, 1, 0},
-                                           ActivateCase{WA_ACTIVE, 0xFFFF, 0}));
+                                           ActivateCase{WA_ACTIVE, 0xFFFF, 0}),
+                         [](const auto& p) { return ActivateName(p.param); });
 
 TEST_F(ShellTest, ShowingTheWindowActivatesItBeforeTheDisplayStarts) {
   MainWindow = MakeGameWindow();
@@ -407,16 +413,28 @@ TEST_F(ShellTest, InputAndTimerMessagesAreTakenNotDefaulted) {
   MainWindow = MakeGameWindow();
   ASSERT_NE(MainWindow, nullptr);
   AppActive = 1;
+  drelk::testing::EnableJournal(true);
+  // The default procedure answers these with 0 as well: only the journal
+  // tells a message WindowProc took from one it passed on.
   for (UINT message : {WM_TIMER, WM_CHAR, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK,
-                       WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK}) {
+                       WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, WM_ACTIVATE}) {
+    drelk::testing::ClearJournal();
     EXPECT_EQ(WindowProc(MainWindow, message, 1, 0), 0) << message;
+    EXPECT_EQ(JournalLinesStartingWith({"DefWindowProcA"}), std::vector<std::string>{}) << message;
   }
   EXPECT_TRUE(IsWindow(MainWindow));
   EXPECT_EQ(AppActive, 1);
+  // Any other message does reach it.
+  drelk::testing::ClearJournal();
+  EXPECT_EQ(WindowProc(MainWindow, 0x0405, 0, 0), 0);
+  EXPECT_EQ(JournalLinesStartingWith({"DefWindowProcA"}), std::vector<std::string>{"DefWindowProcA 0x0405"});
   // WM_CLOSE goes to the default procedure, which destroys the window.
+  drelk::testing::ClearJournal();
   EXPECT_EQ(WindowProc(MainWindow, WM_CLOSE, 0, 0), 0);
+  EXPECT_EQ(JournalLinesStartingWith({"DefWindowProcA"}), std::vector<std::string>{"DefWindowProcA 0x0010"});
   EXPECT_FALSE(IsWindow(MainWindow));
   EXPECT_EQ(AppActive, 0);
+  drelk::testing::EnableJournal(false);
 }
 
 TEST_F(ShellTest, PumpMessageTakesOneMessageAndStopsOnQuit) {
