@@ -96,7 +96,8 @@ TEST_P(ColorsMatchTextTest, TextInAColourPaintsItsPixelValue) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, ColorsMatchTextTest, ::testing::Values(8, 16, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, ColorsMatchTextTest, ::testing::Values(8, 16, 32),
+                         [](const auto& p) { return "Bits" + std::to_string(p.param); });
 
 TEST_F(ColorsTest, FailuresGiveZero) {
   StartDisplay(32);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/param_names.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -54,10 +55,7 @@ INSTANTIATE_TEST_SUITE_P(Requests, SettledDepth,
                                            DepthCase{32, 32, 0xFF00FF}, DepthCase{24, 16, 0xF81F},
                                            DepthCase{15, 16, 0xF81F}, DepthCase{0, 16, 0xF81F},
                                            DepthCase{-32, 16, 0xF81F}, DepthCase{0x10020, 16, 0xF81F}),
-                         [](const auto& p) {
-                           const int d = p.param.requested;
-                           return (d < 0 ? "minus" + std::to_string(-d) : std::to_string(d));
-                         });
+                         [](const auto& p) { return "Bits" + drelk_test::SignedName(p.param.requested); });
 
 TEST_F(ShellDisplayTest, StartUpMakesTheWholeChainAndThePlainSurfaces) {
   ASSERT_TRUE(StartDisplay(32));
@@ -228,7 +226,8 @@ TEST_P(LockRetries, RestoresAndRetriesAFewTimesThenGivesUp) {
 
 INSTANTIATE_TEST_SUITE_P(Faults, LockRetries,
                          ::testing::Values(RestoreFaultCase{0, true}, RestoreFaultCase{1, true},
-                                           RestoreFaultCase{2, true}, RestoreFaultCase{1000000, false}));
+                                           RestoreFaultCase{2, true}, RestoreFaultCase{1000000, false}),
+                         [](const auto& p) { return "FailingRestores" + std::to_string(p.param.failingRestores); });
 
 TEST_F(ShellDisplayTest, LockFailuresOtherThanLossGiveNull) {
   ASSERT_TRUE(StartDisplay(32));
@@ -300,7 +299,8 @@ INSTANTIATE_TEST_SUITE_P(Counts, SpriteCountOutside,
                          ::testing::Values(CountCase{kSpriteSlots, true}, CountCase{kSpriteSlots + 1, true},
                                            CountCase{100000, true}, CountCase{INT32_MAX, true},
                                            CountCase{0, false}, CountCase{-5, false},
-                                           CountCase{INT32_MIN, false}));
+                                           CountCase{INT32_MIN, false}),
+                         [](const auto& p) { return "Count" + drelk_test::SignedName(p.param.spriteCount); });
 
 TEST_F(ShellDisplayTest, ReleaseSkipsEmptyTableEntries) {
   ASSERT_TRUE(StartDisplay(32));
@@ -350,7 +350,11 @@ TEST_P(ClearPadded, EveryByteOfEveryRowIsZero) {
 
 INSTANTIATE_TEST_SUITE_P(Shapes, ClearPadded,
                          ::testing::Values(ClearCase{8, 13, 5}, ClearCase{8, 1, 3}, ClearCase{16, 3, 4},
-                                           ClearCase{16, 801, 2}));
+                                           ClearCase{16, 801, 2}),
+                         [](const auto& p) {
+                           return "Bits" + std::to_string(p.param.depth) + "Width" + std::to_string(p.param.width) +
+                                  "Rows" + std::to_string(p.param.height);
+                         });
 
 TEST_F(ShellDisplayTest, ClearSurfaceNeitherRestoresNorWaits) {
   ASSERT_TRUE(StartDisplay(32));

@@ -97,7 +97,8 @@ TEST_P(PlotTest, SetsExactlyTheOnCanvasPointsWithTheColourUnchanged) {
   EXPECT_EQ(PlotStride, ScreenWidth);
 }
 
-INSTANTIATE_TEST_SUITE_P(Depths, PlotTest, ::testing::Values(16, 32));
+INSTANTIATE_TEST_SUITE_P(Depths, PlotTest, ::testing::Values(16, 32),
+                         [](const auto& p) { return "Bits" + std::to_string(p.param); });
 
 TEST_F(ShapeCanvasTest, AFamilyOnACanvasOfAnotherWidthWritesNothing) {
   for (int depth : {8, 16, 32}) {

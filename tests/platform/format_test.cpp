@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/win32/win32.h"
+#include "tests/support/param_names.h"
 
 namespace {
 
@@ -30,7 +31,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WsprintfIntegers,
                                            FormatCase{"%d Fps", 32, "32 Fps"}, FormatCase{"%x", 255, "ff"},
                                            FormatCase{"%X", 0xF81F, "F81F"}, FormatCase{"%ld", -7, "-7"},
                                            FormatCase{"%u", -1, "4294967295"}, FormatCase{"%c", 'A', "A"},
-                                           FormatCase{"100%%", 0, "100%"}));
+                                           FormatCase{"100%%", 0, "100%"}),
+                         [](const auto& p) {
+                           return drelk_test::TextName(p.param.format) + "_" + drelk_test::SignedName(p.param.value);
+                         });
 
 TEST(Wsprintf, StringsAndTwoArguments) {
   char out[1024];
