@@ -7,8 +7,8 @@
 
 #include "platform/win32/win32.h"
 
-// Set once ShowFatalError has run: the process then exits with status 1,
-// though WinMain itself returns 0.
+// Set once ShowFatalError has run (so is RunFailed, app/winmain.h: the
+// process then exits with status 1, though WinMain itself returns 0).
 extern bool FatalErrorShown;
 
 // Releases every service, shows "Программа прервана\nОшибка в <label>" captioned

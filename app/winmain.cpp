@@ -6,6 +6,8 @@
 // service is started here and released on WM_DESTROY, display first.
 #include "app/winmain.h"
 
+#include <cstdio>
+
 #include "app/frame.h"
 #include "display/colors.h"
 #include "display/display.h"
@@ -18,6 +20,7 @@ std::int32_t ScreenWidth = 1024;
 std::int32_t ScreenHeight = 768;
 std::uint16_t ColorDepth = 16;
 bool FatalErrorShown = false;
+bool RunFailed = false;
 
 namespace {
 
@@ -38,6 +41,13 @@ void ReleaseServices() {
   ReleaseDirectDraw();
   // Sound and input come with their own services; each release does nothing
   // when its service never started.
+}
+
+// A failure that ends the run without a box: one line on stderr, and the
+// process exits with status 1.
+void NoteSilentFailure(const char* what) {
+  std::fprintf(stderr, "game: %s\n", what);
+  RunFailed = true;
 }
 
 }  // namespace
@@ -83,6 +93,7 @@ bool PumpMessage() {
 
 void ShowFatalError(HWND window, const char* label) {
   FatalErrorShown = true;
+  RunFailed = true;
   ReleaseServices();
   ShowWindow(window, SW_HIDE);
   // wsprintfA writes up to 1024 bytes: room for that much, so a label of
@@ -105,11 +116,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
   wc.lpszMenuName = "game";
   wc.lpszClassName = "game";
-  if (!RegisterClassA(&wc)) return 0;
+  if (!RegisterClassA(&wc)) {
+    NoteSilentFailure("the window class \"game\" could not be registered");
+    return 0;
+  }
 
   MainWindow = CreateWindowExA(0, "game", "game", WS_POPUP, 0, 0, ScreenWidth, ScreenHeight, nullptr,
                                nullptr, instance, nullptr);
-  if (!MainWindow) return 0;
+  if (!MainWindow) {
+    NoteSilentFailure("the window \"game\" could not be created");
+    return 0;
+  }
   ShowWindow(MainWindow, showCommand);
   UpdateWindow(MainWindow);
   ShowCursor(FALSE);
@@ -128,7 +145,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   for (;;) {
     if (PumpMessage()) break;  // at most one message a pass; WM_QUIT ends the loop
     if (!AppActive) continue;
-    if (!RestoreSurfaces()) break;
+    if (!RestoreSurfaces()) {
+      NoteSilentFailure("the display has no primary surface any more");
+      break;
+    }
     frame();
     if ((GetAsyncKeyState(VK_ESCAPE) & 0x8000) || QuitRequested) {
       DestroyWindow(MainWindow);

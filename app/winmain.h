@@ -23,6 +23,12 @@
 extern HWND MainWindow;
 extern std::uint8_t JoystickPresent;  // 1 when the joystick started
 extern std::uint8_t QuitRequested;    // set by game code to end the program
+// Set when the run ended on a failure: after a fatal report, and after the
+// failures that show no box (the window class or the window refused, no
+// primary surface left), each of which writes one line on stderr. WinMain
+// returns 0 all the same; the program's main exits with status 1 on it, so
+// that scripts and launchers see the failure.
+extern bool RunFailed;
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

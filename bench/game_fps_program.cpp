@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
   }
   SetFrameRoutine(CountedFrame);
   WinMain(nullptr, nullptr, argv[0], SW_SHOWDEFAULT);
-  if (FatalErrorShown) return 1;
+  if (RunFailed) return 1;
   // The clock runs from the start of the first frame to the end of the last.
   const double rate = g_elapsed > 0.0 ? static_cast<double>(g_frames) / g_elapsed : 0.0;
   std::printf("game %.1f %ld %.3f\n", rate, g_frames, g_elapsed);

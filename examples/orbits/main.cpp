@@ -90,5 +90,5 @@ void OrbitsFrame() {
 int main() {
   SetFrameRoutine(OrbitsFrame);
   const int result = WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
-  return FatalErrorShown ? 1 : result;
+  return RunFailed ? 1 : result;
 }

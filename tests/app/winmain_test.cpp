@@ -99,6 +99,7 @@ TEST_P(RunEnds, DestroysOnceReleasesEverythingAndReturnsZero) {
   EXPECT_EQ(g_script.passes, c.expectedPasses);
   EXPECT_EQ(dt::FramesPresented(), c.expectedPasses);
   EXPECT_FALSE(FatalErrorShown);
+  EXPECT_FALSE(RunFailed);
   EXPECT_TRUE(dt::MessageBoxesShown().empty());
   ExpectEndedCleanly();
   // One destruction, then the display's releases, then the quit message.
@@ -213,15 +214,19 @@ TEST_F(WinMainTest, InactivatingActivateWithHighWordZeroKeepsFramesGoing) {
 
 TEST_F(WinMainTest, LoopEndsWhenThePrimarySurfaceIsGone) {
   // No primary surface on an active pass: the loop ends at once, with no
-  // message and the window still there.
+  // message and the window still there. WinMain returns 0, but the run
+  // counts as failed and stderr says why.
+  ::testing::internal::CaptureStderr();
   const int result = Run([](int pass) {
     if (pass == 2) ReleaseDirectDraw();
   });
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "game: the display has no primary surface any more\n");
   EXPECT_EQ(result, 0);
   EXPECT_EQ(g_script.passes, 2);
   EXPECT_TRUE(dt::MessageBoxesShown().empty());
   EXPECT_TRUE(IsWindow(MainWindow));
   EXPECT_FALSE(FatalErrorShown);
+  EXPECT_TRUE(RunFailed);
 }
 
 TEST_F(WinMainTest, FatalReportDuringTheLoopEndsItOnTheQuitMessage) {
@@ -280,19 +285,31 @@ TEST_F(WinMainTest, StartUpLeavesTheDocumentedState) {
   EXPECT_EQ(dt::DisplayDepth(), 0);  // given back at shutdown
 }
 
-TEST_F(WinMainTest, WindowFailuresReturnZeroWithoutABox) {
-  for (const char* call : {"RegisterClassA", "CreateWindowExA"}) {
-    SCOPED_TRACE(call);
+// WinMain returns 0 with no box, but the run counts as failed (the process
+// exits 1) and stderr says which step.
+TEST_F(WinMainTest, WindowFailuresReturnZeroWithoutABoxButFail) {
+  const struct {
+    const char* call;
+    const char* line;
+  } kCases[] = {
+      {"RegisterClassA", "game: the window class \"game\" could not be registered\n"},
+      {"CreateWindowExA", "game: the window \"game\" could not be created\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.call);
     dt::UseHeadlessBackend();
     drelk_test::ResetSystemGlobals();
     SetFrameRoutine(ScriptedFrame);
     g_script = FrameScript{};
-    dt::FailNextCall(call);
+    dt::FailNextCall(c.call);
     const Watchdog watchdog("WinMain");
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
     EXPECT_EQ(g_script.passes, 0);
     EXPECT_TRUE(dt::MessageBoxesShown().empty());
     EXPECT_FALSE(FatalErrorShown);
+    EXPECT_TRUE(RunFailed);
     EXPECT_EQ(DirectDraw, nullptr);
   }
 }
@@ -330,6 +347,7 @@ TEST_P(DisplayStartFails, OneBoxNamesTheStepAndNothingIsLeft) {
 
   EXPECT_EQ(Run(nullptr), 0);
   EXPECT_TRUE(FatalErrorShown);
+  EXPECT_TRUE(RunFailed);
   EXPECT_EQ(g_script.passes, 0);
   const auto boxes = dt::MessageBoxesShown();
   ASSERT_EQ(boxes.size(), 1u);

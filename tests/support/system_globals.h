@@ -23,6 +23,7 @@ inline void ResetSystemGlobals() {
   ScreenHeight = 768;
   ColorDepth = 16;
   FatalErrorShown = false;
+  RunFailed = false;
   SetFrameRoutine(nullptr);
   SurfaceMemory = 3;
   SpriteCount = 0;
