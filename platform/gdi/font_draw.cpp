@@ -72,7 +72,7 @@ void DrawTextAs(const SizedFont& font, const std::uint8_t* text, int length, lon
     for (int i = 0; i < length && right < t.width; ++i) right += GlyphOf(font, text[i]).advance;
     FillBox<Bpp>(t, x, y, right, y + cell, backPixel);
   }
-  if (!font.face || y >= t.height || y + cell <= 0) return;
+  if (y >= t.height || y + cell <= 0) return;
   long long pen = x;
   for (int i = 0; i < length; ++i) {
     if (pen + font.inkLeft >= t.width) break;

@@ -16,8 +16,11 @@
 #include <ft2build.h>
 #include FT_TRUETYPE_TABLES_H
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -120,11 +123,9 @@ std::string StripCharsetSuffix(std::string_view name) {
   return std::string(name);
 }
 
-// Asks fontconfig for a face of `family` that covers Cyrillic; sets
-// `isBold` from the face found.
-FT_Face MatchFamily(const std::string& family, bool bold, bool italic, bool& isBold) {
-  FcConfig* config = Config();
-  if (!config) return nullptr;
+// A fontconfig pattern asking for a scalable face with the Cyrillic letters,
+// of `family` (any family when empty), ready for matching.
+FcPattern* CyrillicPattern(FcConfig* config, const std::string& family, bool bold, bool italic) {
   FcPattern* pattern = FcPatternCreate();
   FcCharSet* cyrillic = FcCharSetCreate();
   if (!pattern || !cyrillic) {
@@ -134,37 +135,126 @@ FT_Face MatchFamily(const std::string& family, bool bold, bool italic, bool& isB
   }
   FcCharSetAddChar(cyrillic, 0x0410);
   FcCharSetAddChar(cyrillic, 0x044F);
-  FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
   FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
   FcPatternAddCharSet(pattern, FC_CHARSET, cyrillic);
+  FcCharSetDestroy(cyrillic);  // the pattern holds its own reference
   FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
+  return pattern;
+}
+
+// Opens the face fontconfig found when it covers Cyrillic; sets `isBold`
+// from its weight.
+FT_Face OpenIfCyrillic(FcPattern* found, bool& isBold) {
+  FcCharSet* coverage = nullptr;
+  FcChar8* file = nullptr;
+  int index = 0;
+  int weight = FC_WEIGHT_REGULAR;
+  if (FcPatternGetCharSet(found, FC_CHARSET, 0, &coverage) != FcResultMatch ||
+      !FcCharSetHasChar(coverage, 0x0410) || !FcCharSetHasChar(coverage, 0x044F) ||
+      FcPatternGetString(found, FC_FILE, 0, &file) != FcResultMatch)
+    return nullptr;
+  if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
+  if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
+  FT_Face face = OpenFace(reinterpret_cast<const char*>(file), index);
+  if (face) isBold = weight >= FC_WEIGHT_DEMIBOLD;
+  return face;
+}
+
+// Asks fontconfig for a face of `family` that covers Cyrillic.
+FT_Face MatchFamily(const std::string& family, bool bold, bool italic, bool& isBold) {
+  FcConfig* config = Config();
+  if (!config) return nullptr;
+  FcPattern* pattern = CyrillicPattern(config, family, bold, italic);
+  if (!pattern) return nullptr;
   FcResult result = FcResultNoMatch;
   FcPattern* match = FcFontMatch(config, pattern, &result);
   FT_Face face = nullptr;
   if (match) {
-    FcCharSet* coverage = nullptr;
-    FcChar8* file = nullptr;
-    int index = 0;
-    int weight = FC_WEIGHT_REGULAR;
-    if (FcPatternGetCharSet(match, FC_CHARSET, 0, &coverage) == FcResultMatch &&
-        FcCharSetHasChar(coverage, 0x0410) && FcCharSetHasChar(coverage, 0x044F) &&
-        FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-      if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-      if (FcPatternGetInteger(match, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
-      face = OpenFace(reinterpret_cast<const char*>(file), index);
-      isBold = weight >= FC_WEIGHT_DEMIBOLD;
-    }
+    face = OpenIfCyrillic(match, isBold);
     FcPatternDestroy(match);
   }
-  FcCharSetDestroy(cyrillic);
   FcPatternDestroy(pattern);
   return face;
 }
 
-const FamilyMatch& ResolveFamily(const std::string& family, bool bold, bool italic) {
+// Any installed face with the Cyrillic letters, the closest to the request
+// first: the last step before the built-in face.
+FT_Face AnyCyrillicFace(bool bold, bool italic, bool& isBold) {
+  FcConfig* config = Config();
+  if (!config) return nullptr;
+  FcPattern* pattern = CyrillicPattern(config, "", bold, italic);
+  if (!pattern) return nullptr;
+  FcResult result = FcResultNoMatch;
+  FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
+  FT_Face face = nullptr;
+  for (int i = 0; fonts && i < fonts->nfont && !face; ++i) {
+    FcBool scalable = FcFalse;
+    if (FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
+      face = OpenIfCyrillic(fonts->fonts[i], isBold);
+  }
+  if (fonts) FcFontSetDestroy(fonts);
+  FcPatternDestroy(pattern);
+  return face;
+}
+
+// The faces that stand in for the Windows ones, and the Debian packages that
+// install them.
+struct KnownFamily {
+  const char* asked;
+  const char* face;
+  const char* package;
+};
+constexpr KnownFamily kKnownFamilies[] = {
+    {"Arial", "Liberation Sans", "fonts-liberation2"},
+    {"Times New Roman", "Liberation Serif", "fonts-liberation2"},
+    {"Courier New", "Liberation Mono", "fonts-liberation2"},
+    {"DejaVu Sans", "DejaVu Sans", "fonts-dejavu-core"},
+};
+
+bool SameName(const char* a, const char* b) { return a && b && strcasecmp(a, b) == 0; }
+
+std::string NameOfFace(FT_Face face, bool syntheticBold) {
+  if (!face) return "the built-in bitmap face";
+  std::string name = face->family_name ? face->family_name : "an unnamed face";
+  // The plain style goes unnamed, whatever the face calls it.
+  const char* style = face->style_name;
+  if (style && !SameName(style, "Regular") && !SameName(style, "Book") && !SameName(style, "Normal") &&
+      !SameName(style, "Roman"))
+    name += std::string(" ") + style;
+  if (syntheticBold) name += " (made bold)";
+  return name;
+}
+
+// One line on stderr when the face asked for is not what text is drawn in:
+// the name asked, the face wanted and its package, and what is used.
+// Generic names ("sans-serif") are content with any face that has the
+// letters.
+void ReportStandIn(const char* asked, const std::string& family, bool bold, bool italic, const FamilyMatch& m) {
+  const KnownFamily* known = nullptr;
+  for (const KnownFamily& k : kKnownFamilies)
+    if (SameName(k.asked, family.c_str())) known = &k;
+  const bool generic = SameName(family.c_str(), "sans-serif") || SameName(family.c_str(), "serif") ||
+                       SameName(family.c_str(), "monospace");
+  const char* wanted = known ? known->face : family.c_str();
+  if (m.face && (generic || SameName(m.face->family_name, wanted))) return;
+  std::string line = std::string("drelk: font \"") + asked + "\"" + (bold ? " bold" : "") + (italic ? " italic" : "");
+  if (m.face) {
+    line += std::string(": ") + wanted + " with Cyrillic letters not found";
+    if (known) line += std::string(" (Debian package ") + known->package + ")";
+  } else {
+    line += ": no installed face has Cyrillic letters";
+    line += known ? std::string(" (Debian package ") + known->package + " provides " + known->face + ")"
+                  : std::string(" (Debian package fonts-dejavu-core provides DejaVu Sans)");
+  }
+  line += "; using " + NameOfFace(m.face, m.syntheticBold);
+  std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+const FamilyMatch& ResolveFamily(const char* asked, const std::string& family, bool bold, bool italic) {
   Engine& e = TheEngine();
   for (const FamilyMatch& m : e.families)
     if (m.bold == bold && m.italic == italic && m.family == family) return m;
@@ -173,15 +263,16 @@ const FamilyMatch& ResolveFamily(const std::string& family, bool bold, bool ital
   m.bold = bold;
   m.italic = italic;
   const std::string chain[] = {family, "DejaVu Sans", "sans-serif"};
+  bool isBold = false;
   for (const std::string& candidate : chain) {
     if (candidate.empty()) continue;
-    bool isBold = false;
     m.face = MatchFamily(candidate, bold, italic, isBold);
-    if (m.face) {
-      m.syntheticBold = bold && !isBold;
-      break;
-    }
+    if (m.face) break;
   }
+  if (!m.face) m.face = AnyCyrillicFace(bold, italic, isBold);
+  // The built-in face widens its own strokes for bold.
+  m.syntheticBold = bold && (!m.face || !isBold);
+  ReportStandIn(asked, family, bold, italic, m);
   e.families.push_back(std::move(m));
   return e.families.back();
 }
@@ -241,8 +332,8 @@ SizedFont* NewFont(FT_Face face, int cell, bool syntheticBold) {
     }
   }
   if (!font->face) {
-    // The built-in font: no images, 8 pixel cells.
-    for (Glyph& glyph : font->glyphs) glyph = Glyph{0, 0, 8, true};
+    font->syntheticBold = syntheticBold;
+    font->baseline = BuiltInBaseline(cell);
   }
   TheEngine().fonts.push_back(std::move(font));
   return TheEngine().fonts.back().get();
@@ -274,7 +365,7 @@ const SizedFont* FindFont(int height, int weight, bool italic, const char* faceN
     }
   std::string family = StripCharsetSuffix(faceName);
   if (family.empty()) family = "sans-serif";
-  const FamilyMatch& match = ResolveFamily(family, bold, italic);
+  const FamilyMatch& match = ResolveFamily(faceName, family, bold, italic);
   const SizedFont* font = SizedFor(match.face, height, match.syntheticBold);
   e.requests.push_back({height, bold, italic, faceName, font});
   e.lastRequest = e.requests.size() - 1;
@@ -284,12 +375,16 @@ const SizedFont* FindFont(int height, int weight, bool italic, const char* faceN
 const SizedFont* FindFontInFile(const char* path, int height, int weight) {
   FT_Face face = path ? OpenFace(path, 0) : nullptr;
   bool isBold = face && (face->style_flags & FT_STYLE_FLAG_BOLD);
-  return SizedFor(face, height, face && weight >= kBoldWeight && !isBold);
+  return SizedFor(face, height, weight >= kBoldWeight && !isBold);
 }
 
 const SizedFont* DefaultFont() { return FindFont(kDefaultCell, 400, false, "sans-serif"); }
 
-bool HasGlyphImages(const SizedFont* font) { return font && font->face; }
+bool IsBuiltInFace(const SizedFont* font) { return font && !font->face; }
+
+std::string FaceName(const SizedFont* font) {
+  return font ? NameOfFace(font->face, font->syntheticBold && font->face) : std::string();
+}
 int CellHeight(const SizedFont* font) { return font ? font->cellHeight : 0; }
 int Baseline(const SizedFont* font) { return font ? font->baseline : 0; }
 

@@ -15,12 +15,19 @@
 // Text is monochrome (a pixel is the text colour or untouched), hinted by the
 // FreeType auto-hinter, which keeps bold stems two pixels wide at small sizes.
 //
+// Lookup: the face asked for (a charset suffix such as " Cyr" dropped), then
+// DejaVu Sans, any sans face, any installed face with the Cyrillic letters,
+// and last the built-in bitmap face (font_builtin.cpp), which draws every
+// Windows-1251 character. When the face used is not the one asked for, one
+// line on stderr says so, naming the Debian package that provides it; once
+// for each family, weight and slant asked.
+//
 // Limits: one thread. No kerning. Italic is whatever face fontconfig finds
-// (no synthetic slant). When no face can be loaded at all the built-in font
-// has no glyph images: 8 pixel advances, only the opaque box is drawn.
+// (no synthetic slant).
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace drelk::platform {
 
@@ -39,7 +46,7 @@ class SizedFont;
 // The font for a CreateFontA request; the same request gives the same font.
 // height > 0: cell height (ascent plus descent) in pixels; height < 0: em
 // height -height; 0: a 16 pixel cell. weight >= 600 asks for bold. Never
-// null: falls back to DejaVu Sans, any sans face, then the built-in font.
+// null: falls back as above.
 const SizedFont* FindFont(int height, int weight, bool italic, const char* faceName);
 
 // A font from one file (face 0), for tools and tests; the built-in font when
@@ -49,8 +56,12 @@ const SizedFont* FindFontInFile(const char* path, int height, int weight);
 // The font of a new device context: regular sans, 16 pixel cell.
 const SizedFont* DefaultFont();
 
-// False for the built-in font, which has cells but no images.
-bool HasGlyphImages(const SizedFont* font);
+// True for the built-in bitmap face, drawn where no installed face has the
+// Cyrillic letters.
+bool IsBuiltInFace(const SizedFont* font);
+// The face text is drawn in, as "Liberation Sans Bold", "DejaVu Sans (made
+// bold)" or "the built-in bitmap face".
+std::string FaceName(const SizedFont* font);
 int CellHeight(const SizedFont* font);
 int Baseline(const SizedFont* font);  // rows from the cell's top to the baseline
 

@@ -63,7 +63,7 @@ void RasteriseGlyph(const SizedFont& font, char32_t codePoint, Glyph& glyph, std
   glyph.ready = true;
   glyph.firstRun = static_cast<std::uint32_t>(runs.size());
   if (!font.face) {
-    glyph.advance = 8;
+    RasteriseBuiltInGlyph(font, codePoint, glyph, runs);
     return;
   }
   glyph.advance = font.cellHeight / 2;

@@ -35,7 +35,7 @@ struct Glyph {
 
 class SizedFont {
  public:
-  FT_Face face = nullptr;     // shared with other sizes; null: the built-in font
+  FT_Face face = nullptr;     // shared with other sizes; null: the built-in face
   FT_Size size = nullptr;     // this font's own scale on the face
   int cellHeight = 16;
   int baseline = 13;
@@ -52,6 +52,12 @@ class SizedFont {
 // advance.
 void RasteriseGlyph(const SizedFont& font, char32_t codePoint, Glyph& glyph,
                     std::vector<GlyphRun>& runs);
+
+// The built-in face (font_builtin.cpp): the baseline in a cell of the given
+// height, and the glyph of a code point as runs (fills `glyph` as above).
+int BuiltInBaseline(int cellHeight);
+void RasteriseBuiltInGlyph(const SizedFont& font, char32_t codePoint, Glyph& glyph,
+                           std::vector<GlyphRun>& runs);
 
 // The glyph of one byte, rendered on first use.
 const Glyph& GlyphOf(const SizedFont& font, std::uint8_t byte);

@@ -144,8 +144,8 @@ class CyrillicTest : public TextTest {
 };
 
 TEST_F(CyrillicTest, MenuBytesDrawCyrillicLettersNotLatin1Ones) {
-  if (!drelk::platform::HasGlyphImages(drelk::platform::FindFont(12, FW_BOLD, false, "Arial Cyr")))
-    GTEST_SKIP() << "no face with glyph images";
+  ASSERT_EQ(drelk::platform::FaceName(drelk::platform::FindFont(12, FW_BOLD, false, "Arial Cyr")),
+            "Liberation Sans Bold");
   const std::string menus = "\xCE\xE1\xED\xF3\xEB\xE8\xF2\xFC\xF1\xF2\xF0\xEE\xEA\xF3\xC7\xE0\xE3\xF0\xF3\xE7\xEA\xE0";
   for (unsigned char byte : menus) {
     SCOPED_TRACE(static_cast<int>(byte));

@@ -1,8 +1,8 @@
 // Font engine: glyphs of Windows-1251 bytes, the cell box, clipping, pixel
 // formats and the fall-back font, drawn into plain memory.
 //
-// Needs a face with Cyrillic (Liberation Sans or DejaVu Sans); the tests that
-// look at glyph images are skipped when only the built-in font is found.
+// Needs the faces of tools/packages.sh: "Arial Cyr" is Liberation Sans Bold,
+// and a test fails when it is anything else.
 #include "platform/gdi/font_engine.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +91,7 @@ class FontEngineTest : public ::testing::Test {
   void SetUp() override {
     ResetFontEngine();
     bold12_ = FindFont(12, 700, false, "Arial Cyr");
-    if (!HasGlyphImages(bold12_)) GTEST_SKIP() << "no face with Cyrillic installed";
+    ASSERT_EQ(FaceName(bold12_), "Liberation Sans Bold");
   }
   void TearDown() override { ResetFontEngine(); }
   void Draw(Canvas& canvas, const char* text, int x, int y, bool opaque = false, const SizedFont* font = nullptr) {
@@ -309,9 +309,9 @@ TEST_F(FontEngineTest, ResetDropsFontsAndLookupStillWorks) {
     for (int x = 0; x < 40; ++x) ASSERT_EQ(before.At(x, y), after.At(x, y));
 }
 
-// Files that are missing or not fonts give the built-in font: 8 pixel
-// cells, no images, the requested cell height.
-TEST(FontEngineFallback, UnreadableFilesGiveTheBuiltInFont) {
+// Files that are missing or not fonts give the built-in face, at the
+// requested cell height, with ink inside the cell.
+TEST(FontEngineFallback, UnreadableFilesGiveTheBuiltInFace) {
   ResetFontEngine();
   const std::string junk = ::testing::TempDir() + "drelk_not_a_font.ttf";
   if (FILE* f = std::fopen(junk.c_str(), "wb")) {
@@ -321,14 +321,21 @@ TEST(FontEngineFallback, UnreadableFilesGiveTheBuiltInFont) {
   for (const std::string& path : {std::string("/nonexistent/font.ttf"), junk}) {
     const SizedFont* font = FindFontInFile(path.c_str(), 12, 700);
     ASSERT_NE(font, nullptr);
-    EXPECT_FALSE(HasGlyphImages(font));
+    EXPECT_TRUE(IsBuiltInFace(font));
+    EXPECT_EQ(FaceName(font), "the built-in bitmap face");
     EXPECT_EQ(CellHeight(font), 12);
-    EXPECT_EQ(TextWidth(font, Bytes("\xC0\xC1z"), 3), 24);
+    const int width = TextWidth(font, Bytes("\xC0\xC1z"), 3);
+    EXPECT_GT(width, 12);
     Canvas canvas(40, 20, 4);
     DrawText(font, Bytes("\xC0\xC1z"), 3, 4, 2, canvas.Target(), kInk, false, kBack);
-    EXPECT_EQ(canvas.Count(0), 40 * 20);
+    EXPECT_GT(canvas.Count(kInk), 20);
+    EXPECT_EQ(canvas.Count(kInk) + canvas.Count(0), 40 * 20);
+    const auto inkRows = canvas.RowsWith(kInk);
+    EXPECT_GE(inkRows.first, 2);
+    EXPECT_LE(inkRows.second, 13);
+    canvas.Fill(0);
     DrawText(font, Bytes("\xC0\xC1z"), 3, 4, 2, canvas.Target(), kInk, true, kBack);
-    EXPECT_EQ(canvas.Count(kBack), 24 * 12);
+    EXPECT_EQ(canvas.Count(kBack) + canvas.Count(kInk), width * 12);
     EXPECT_EQ(canvas.RowsWith(kBack), std::make_pair(2, 13));
   }
   std::remove(junk.c_str());
