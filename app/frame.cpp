@@ -19,6 +19,7 @@
 #include "display/display.h"
 #include "display/text.h"
 #include "draw/rect.h"
+#include "input/joystick.h"
 #include "platform/win32/win32.h"
 
 char* TextBuffer = nullptr;
@@ -53,8 +54,7 @@ void RenderFrame() {
   char status[100];
   int length = wsprintfA(status, "%d Fps - %03d", static_cast<int>(ColorDepth), static_cast<int>(fps));
   if (JoystickPresent) {
-    // The joystick state is refreshed here, once per frame: ReadJoystick()
-    // goes in this place when the joystick arrives.
+    ReadJoystick();  // the joystick state is refreshed here, once per frame
     if (length < 0) length = 0;
     std::memcpy(status + length, kJoystickWord, sizeof kJoystickWord);
   }

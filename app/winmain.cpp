@@ -11,6 +11,8 @@
 #include "app/frame.h"
 #include "display/colors.h"
 #include "display/display.h"
+#include "input/joystick.h"
+#include "input/mouse.h"
 
 HWND MainWindow = nullptr;
 std::uint8_t AppActive = 0;
@@ -39,8 +41,9 @@ FrameRoutine g_frameRoutine = nullptr;
 // Releases, in the shutdown order, every service that exists.
 void ReleaseServices() {
   ReleaseDirectDraw();
-  // Sound and input come with their own services; each release does nothing
-  // when its service never started.
+  // Sound comes with its own service; each release does nothing when its
+  // service never started.
+  ReleaseDirectInput();
 }
 
 // A failure that ends the run without a box: one line on stderr, and the
@@ -75,7 +78,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
     case WM_RBUTTONDOWN:
     case WM_RBUTTONUP:
     case WM_RBUTTONDBLCLK:
-      // The mouse and keyboard state for game code takes these.
+      HandleInputMessage(message, wParam, lParam);
       return 0;
     default:
       return DefWindowProcA(window, message, wParam, lParam);
@@ -131,6 +134,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   UpdateWindow(MainWindow);
   ShowCursor(FALSE);
   SetTimer(MainWindow, kTimerId, kTimerPeriodMs, nullptr);
+  // The joystick is optional: without one the program runs on, silently.
+  if (InitDirectInput(MainWindow)) JoystickPresent = 1;
 
   ScreenWidth = 800;
   ScreenHeight = 600;

@@ -60,10 +60,12 @@ void PostPlatformEvent(const PlatformEvent& event) {
       break;
     case PlatformEvent::Kind::Minimised:
       SetDisplayHeld(false);
+      SetWindowMinimised(window, true);
       PostToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 1), 0);
       break;
     case PlatformEvent::Kind::Restored:
       SetDisplayHeld(true);
+      SetWindowMinimised(window, false);
       PostToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
       break;
     case PlatformEvent::Kind::JoystickAdded:

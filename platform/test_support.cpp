@@ -13,6 +13,7 @@
 #include "platform/backend/video.h"
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/diagnostics.h"
+#include "platform/dinput/dinput_state.h"
 #include "platform/intake.h"
 #include "platform/win32/queue.h"
 #include "platform/win32/resources.h"
@@ -31,6 +32,7 @@ void UseHeadlessBackend() {
   platform::ResetQueue();
   platform::ResetResources();
   platform::ResetDiagnostics();
+  platform::ResetDirectInput();
   // Each device whose list has a headless driver takes it; a device whose
   // list has none keeps its selection and is not started here.
   platform::SelectVideo("headless");
@@ -85,6 +87,19 @@ void PostMouseButton(int button, bool down, bool doubleClick) {
   e.doubleClick = doubleClick;
   Queue(PlatformEvent::Kind::MouseButton, e);
 }
+
+int AttachVirtualJoystick(const std::string& name, int axes, int buttons, int hats) {
+  return platform::HeadlessAttachJoystick(name, axes, buttons, hats);
+}
+void DetachVirtualJoystick(int id) { platform::HeadlessDetachJoystick(id); }
+void MoveVirtualJoystickAxis(int id, int axis, int value) { platform::HeadlessMoveJoystickAxis(id, axis, value); }
+void PressVirtualJoystickButton(int id, int button, bool down) {
+  platform::HeadlessPressJoystickButton(id, button, down);
+}
+void MoveVirtualJoystickHat(int id, int hat, std::uint8_t bits) { platform::HeadlessMoveJoystickHat(id, hat, bits); }
+void RefuseJoystickStart(bool refuse) { platform::HeadlessRefuseJoystickStart(refuse); }
+int VirtualJoystickReads() { return platform::HeadlessJoystickReads(); }
+int VirtualJoystickOpenCount(int id) { return platform::HeadlessJoystickOpenCount(id); }
 
 void PostMinimise() { Queue(PlatformEvent::Kind::Minimised); }
 void PostRestore() { Queue(PlatformEvent::Kind::Restored); }

@@ -41,6 +41,24 @@ void PostMinimise();  // WM_ACTIVATE(WA_INACTIVE, minimised) and video surfaces 
 void PostRestore();   // WM_ACTIVATE(WA_ACTIVE, 0); the display is held again
 void PostClose();     // WM_CLOSE, as the window manager's close request
 
+// Game controllers on the headless joystick driver, which
+// UseHeadlessBackend selects. Each attach is a new controller with a new
+// instance id (a controller plugged in again is a new attach of the same
+// name). Raw values: axes -32768..32767 with 0 the centre, hats as bits
+// (up 1, right 2, down 4, left 8). Axes are in DIJOYSTATE's order: X, Y, Z,
+// Rx, Ry, Rz, two sliders.
+int AttachVirtualJoystick(const std::string& name = "Drelk virtual pad", int axes = 2, int buttons = 11,
+                          int hats = 0);
+void DetachVirtualJoystick(int id);
+void MoveVirtualJoystickAxis(int id, int axis, int value);
+void PressVirtualJoystickButton(int id, int button, bool down);
+void MoveVirtualJoystickHat(int id, int hat, std::uint8_t bits);
+// DirectInput8Create finds no controller subsystem while this is on.
+void RefuseJoystickStart(bool refuse);
+// How often the core has read a controller, and its open handles.
+int VirtualJoystickReads();
+int VirtualJoystickOpenCount(int id);
+
 // Surfaces.
 void LoseSurface(IDirectDrawSurface7* surface);
 bool SurfaceIsInVideoMemory(IDirectDrawSurface7* surface);
@@ -55,7 +73,12 @@ int DisplayDepth();  // 0 while no mode is set
 // Faults: the next call of the named platform operation fails with its SDK
 // error. Names: "RegisterClassA", "CreateWindowExA", "DirectDrawCreateEx",
 // "SetCooperativeLevel", "SetDisplayMode", "CreateSurface",
-// "GetAttachedSurface", "Lock", "GetDC", "Restore", "CreatePalette".
+// "GetAttachedSurface", "Lock", "GetDC", "Restore", "CreatePalette",
+// "DirectInput8Create", "EnumDevices", "CreateDevice",
+// "SetCooperativeLevel(DirectInput)", "SetDataFormat", "Acquire",
+// "GetDeviceState" (input lost: the device is unacquired), "SetProperty"
+// (any) or one property of one axis, as "SetProperty DIPROP_RANGE 0",
+// "SetProperty DIPROP_DEADZONE 4", "SetProperty DIPROP_SATURATION 4".
 // count: how many calls in a row fail.
 void FailNextCall(const char* name, int count = 1);
 

@@ -2,7 +2,8 @@
 //
 // Everything a game built on the framework calls: the window shell and its
 // globals, the display and its surfaces, colours, text, rectangles and the
-// outline shapes, the frame-rate counter and random numbers. The platform
+// outline shapes, the mouse, typed characters and the joystick, the
+// frame-rate counter and random numbers. The platform
 // calls the system makes keep their SDK names (GetAsyncKeyState, VK_F12, ...).
 #pragma once
 
@@ -15,6 +16,9 @@
 #include "draw/fill_shapes.h"
 #include "draw/plot.h"
 #include "draw/rect.h"
+#include "input/joystick.h"
+#include "input/mouse.h"
 #include "platform/ddraw/ddraw.h"
+#include "platform/dinput/dinput.h"
 #include "platform/gdi/gdi.h"
 #include "platform/win32/win32.h"

@@ -14,10 +14,12 @@ namespace drelk::platform {
 
 extern const VideoDriver kSdl2VideoDriver;
 extern const VideoDriver kHeadlessVideoDriver;
+extern const JoystickDriver kSdl2JoystickDriver;
+extern const JoystickDriver kHeadlessJoystickDriver;
 
 const VideoDriver* const kVideoDrivers[] = {&kSdl2VideoDriver, &kHeadlessVideoDriver, nullptr};
 const AudioDriver* const kAudioDrivers[] = {nullptr};
-const JoystickDriver* const kJoystickDrivers[] = {nullptr};
+const JoystickDriver* const kJoystickDrivers[] = {&kSdl2JoystickDriver, &kHeadlessJoystickDriver, nullptr};
 
 namespace {
 

@@ -21,18 +21,10 @@
 
 #include <cstdint>
 
+#include "platform/win32/com.h"
 #include "platform/win32/win32.h"
 
-struct GUID {
-  std::uint32_t Data1;
-  std::uint16_t Data2;
-  std::uint16_t Data3;
-  std::uint8_t Data4[8];
-};
-using REFIID = const GUID&;
 extern const GUID IID_IDirectDraw7;
-
-struct IUnknown;
 
 constexpr HRESULT MakeDdResult(unsigned code) {
   return static_cast<HRESULT>(0x88760000u + code);
@@ -58,9 +50,6 @@ constexpr HRESULT DDERR_WRONGMODE = MakeDdResult(587);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDdResult(584);
 constexpr HRESULT DDERR_CANTCREATEDC = MakeDdResult(581);
 constexpr HRESULT DDERR_NODC = MakeDdResult(586);
-
-constexpr bool FAILED(HRESULT r) { return r < 0; }
-constexpr bool SUCCEEDED(HRESULT r) { return r >= 0; }
 
 // SetCooperativeLevel.
 constexpr DWORD DDSCL_FULLSCREEN = 0x00000001;

@@ -41,11 +41,6 @@ void ReportRefusal(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "drelk: %s\n", why.c_str());
 }
 
-bool SameGuid(const GUID& a, const GUID& b) {
-  return a.Data1 == b.Data1 && a.Data2 == b.Data2 && a.Data3 == b.Data3 &&
-         std::equal(a.Data4, a.Data4 + 8, b.Data4);
-}
-
 }  // namespace
 
 bool DisplayHeld() { return Reg().displayHeld; }
@@ -202,7 +197,7 @@ using namespace drelk::platform;
 HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* outer) {
   if (!object) return DDERR_INVALIDPARAMS;
   *object = nullptr;
-  if (driver || outer || !SameGuid(iid, IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;
+  if (driver || outer || !IsEqualGUID(iid, IID_IDirectDraw7)) return DDERR_INVALIDPARAMS;
   if (ShouldFail("DirectDrawCreateEx")) return DDERR_NODIRECTDRAWHW;
   if (Reg().device) return DDERR_GENERIC;  // one device at a time, as one display
   std::string why;

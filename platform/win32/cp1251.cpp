@@ -1,6 +1,8 @@
 // Windows-1251 tables and conversions; see cp1251.h.
 //
-// Layer: platform. Only the upper half needs a table: 0x00-0x7F is ASCII and
+// Layer: platform. UTF-8 is decoded strictly: overlong forms, surrogates,
+// values past U+10FFFF and cut sequences each give U+FFFD for their first
+// byte, then decoding goes on at the next byte. Only the upper half needs a table: 0x00-0x7F is ASCII and
 // 0xC0-0xFF is the contiguous block А..я (U+0410..U+044F).
 #include "platform/win32/cp1251.h"
 
@@ -60,6 +62,60 @@ int UnicodeToCp1251(char32_t codePoint) {
   for (int i = 0; i < 64; ++i)
     if (kUpperTable[i] == codePoint) return 0x80 + i;
   return -1;
+}
+
+char32_t NextUtf8CodePoint(const char** text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(*text);
+  const unsigned lead = s[0];
+  if (lead == 0) return 0;
+  if (lead < 0x80) {
+    *text += 1;
+    return lead;
+  }
+  int length = 0;
+  char32_t value = 0;
+  char32_t smallest = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    value = lead & 0x1F;
+    smallest = 0x80;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    value = lead & 0x0F;
+    smallest = 0x800;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    value = lead & 0x07;
+    smallest = 0x10000;
+  }
+  bool good = length > 0;
+  // A NUL is never a continuation byte, so this stops at the end of the text.
+  for (int i = 1; good && i < length; ++i) {
+    if ((s[i] & 0xC0) != 0x80) {
+      good = false;
+    } else {
+      value = (value << 6) | (s[i] & 0x3F);
+    }
+  }
+  if (good && (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))) {
+    good = false;
+  }
+  if (!good) {
+    *text += 1;
+    return 0xFFFD;
+  }
+  *text += length;
+  return value;
+}
+
+std::string Utf8ToCp1251(const char* text, char missing) {
+  std::string out;
+  if (!text) return out;
+  for (char32_t c = NextUtf8CodePoint(&text); c != 0; c = NextUtf8CodePoint(&text)) {
+    const int byte = UnicodeToCp1251(c);
+    out.push_back(byte >= 0 ? static_cast<char>(byte) : missing);
+  }
+  return out;
 }
 
 }  // namespace drelk::platform

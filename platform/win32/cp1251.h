@@ -24,4 +24,11 @@ std::string Cp1251ToUtf8(const char* bytes, std::size_t length);
 // The byte for a code point, or -1 when the code page has none.
 int UnicodeToCp1251(char32_t codePoint);
 
+// The next code point of zero-terminated UTF-8, moving *text past it; 0 at
+// the end. A malformed sequence gives U+FFFD for its first byte.
+char32_t NextUtf8CodePoint(const char** text);
+
+// UTF-8 as Windows-1251; each character the code page lacks gives `missing`.
+std::string Utf8ToCp1251(const char* text, char missing);
+
 }  // namespace drelk::platform

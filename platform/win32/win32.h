@@ -29,6 +29,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using UINT_PTR = std::uintptr_t;
+using LONG_PTR = std::intptr_t;
 using LPCSTR = const char*;
 using LPSTR = char*;
 using LPVOID = void*;
@@ -129,6 +130,7 @@ constexpr int SW_RESTORE = 9;
 constexpr int SW_SHOWDEFAULT = 10;
 
 // GetWindowLongA indices.
+constexpr int GWL_HINSTANCE = -6;
 constexpr int GWL_ID = -12;
 constexpr int GWL_STYLE = -16;
 constexpr int GWL_EXSTYLE = -20;
@@ -274,7 +276,8 @@ BOOL UpdateWindow(HWND window);
 BOOL DestroyWindow(HWND window);
 // WM_CLOSE destroys the window; every other message gives 0.
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-LONG GetWindowLongA(HWND window, int index);
+// Pointer-wide, so that GWL_HINSTANCE gives the instance back whole.
+LONG_PTR GetWindowLongA(HWND window, int index);
 BOOL IsWindow(HWND window);
 // Asks the backend for its events first, so the key state is current, then
 // hands out posted messages, then WM_QUIT, then due WM_TIMER messages.

@@ -43,6 +43,16 @@ WindowLook LookOfWindow(HWND window) {
   return look;
 }
 
+bool WindowInForeground(HWND window) { return IsWindow(window) && window->visible && !window->minimised; }
+
+DWORD WindowForegroundLosses(HWND window) { return IsWindow(window) ? window->foregroundLosses : 0; }
+
+void SetWindowMinimised(HWND window, bool minimised) {
+  if (!IsWindow(window)) return;
+  if (minimised && WindowInForeground(window)) ++window->foregroundLosses;
+  window->minimised = minimised;
+}
+
 HWND EventWindow() { return Windows().empty() ? nullptr : Windows().back().get(); }
 
 void ResetWindows() {
@@ -100,11 +110,13 @@ BOOL ShowWindow(HWND window, int showCommand) {
   if (!IsWindow(window)) return FALSE;
   const BOOL wasVisible = window->visible ? TRUE : FALSE;
   if (showCommand == SW_HIDE) {
+    if (WindowInForeground(window)) ++window->foregroundLosses;
     window->visible = false;
     return wasVisible;
   }
-  window->visible = true;
   const bool minimised = showCommand == SW_MINIMIZE || showCommand == SW_SHOWMINIMIZED;
+  SetWindowMinimised(window, minimised);
+  window->visible = true;
   window->proc(window, WM_ACTIVATE, MAKEWPARAM(minimised ? WA_INACTIVE : WA_ACTIVE, minimised ? 1 : 0), 0);
   return wasVisible;
 }
@@ -130,12 +142,13 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM, LPARAM) {
   return 0;
 }
 
-LONG GetWindowLongA(HWND window, int index) {
+LONG_PTR GetWindowLongA(HWND window, int index) {
   if (!IsWindow(window)) return 0;
   switch (index) {
     case GWL_STYLE: return static_cast<LONG>(window->style | (window->visible ? 0x10000000u : 0u));
     case GWL_EXSTYLE: return static_cast<LONG>(window->exStyle);
     case GWL_USERDATA: return window->userData;
+    case GWL_HINSTANCE: return reinterpret_cast<LONG_PTR>(window->instance);
     default: return 0;
   }
 }

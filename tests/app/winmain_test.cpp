@@ -102,14 +102,16 @@ TEST_P(RunEnds, DestroysOnceReleasesEverythingAndReturnsZero) {
   EXPECT_FALSE(RunFailed);
   EXPECT_TRUE(dt::MessageBoxesShown().empty());
   ExpectEndedCleanly();
-  // One destruction, then the display's releases, then the quit message.
-  // Nothing the loop does after that reaches the platform.
+  // One destruction, then the display's releases, then input's (DirectInput
+  // was made; no controller is attached), then the quit message. Nothing the
+  // loop does after that reaches the platform.
   const std::vector<std::string> expected = {
       "DestroyWindow",
       "Release surface 800x600 primary",
       "Release surface 800x600 video",
       "Release surface 16x16 video",
       "Release DirectDraw",
+      "Release DirectInput",
       "PostQuitMessage 0",
   };
   const auto journal = dt::Journal();
@@ -494,6 +496,9 @@ TEST_P(ReleaseOrder, DisplayInOrderThenQuitMessage) {
   ASSERT_NE(SpriteSurfaces[0], nullptr);
   ASSERT_NE(SpriteSurfaces[1], nullptr);
   SpriteCount = 2;
+  // And a joystick, so input has its device and DirectInput to release.
+  dt::AttachVirtualJoystick();
+  ASSERT_EQ(InitDirectInput(MainWindow), 1);
 
   dt::EnableJournal(true);
   if (GetParam() == Shutdown::DestroyWindow)
@@ -509,7 +514,9 @@ TEST_P(ReleaseOrder, DisplayInOrderThenQuitMessage) {
       "Release surface 5x7 video",
       "Release surface 16x16 video",  // the colour probe
       "Release DirectDraw",
-      // Sound's releases come here, then input's.
+      // Sound's releases come here.
+      "Release DirectInputDevice",
+      "Release DirectInput",
       "PostQuitMessage 0",
   };
   EXPECT_EQ(JournalLinesStartingWith({"Release", "PostQuitMessage"}), expected);
@@ -521,9 +528,10 @@ TEST_P(ReleaseOrder, DisplayInOrderThenQuitMessage) {
   EXPECT_FALSE(IsWindow(MainWindow));
   EXPECT_EQ(dt::VideoMemoryInUse(), 0u);
   if (GetParam() == Shutdown::FatalReport) {
-    // The box goes up after the display is given back, before the window goes.
-    EXPECT_EQ(JournalLinesStartingWith({"Release DirectDraw", "MessageBoxA", "DestroyWindow"}),
-              (std::vector<std::string>{"Release DirectDraw", "MessageBoxA", "DestroyWindow"}));
+    // The box goes up after every service is given back, before the window goes.
+    EXPECT_EQ(JournalLinesStartingWith({"Release DirectDraw", "Release DirectInput", "MessageBoxA", "DestroyWindow"}),
+              (std::vector<std::string>{"Release DirectDraw", "Release DirectInputDevice", "Release DirectInput",
+                                        "MessageBoxA", "DestroyWindow"}));
   }
 }
 

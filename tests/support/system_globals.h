@@ -10,9 +10,33 @@
 #include "app/winmain.h"
 #include "display/colors.h"
 #include "display/display.h"
+#include "input/joystick.h"
+#include "input/mouse.h"
 #include "platform/test_support.h"
 
 namespace drelk_test {
+
+// The mouse, typed characters and the joystick; DirectInput's objects are
+// released first (releasing is safe whatever state a test left).
+inline void ResetInputGlobals() {
+  ReleaseDirectInput();
+  MouseX = MouseY = 0;
+  LeftButtonDown = RightButtonDown = LeftDoubleClick = RightDoubleClick = 0;
+  for (std::int32_t* p : {&LeftPressX, &LeftPressY, &LeftReleaseX, &LeftReleaseY, &RightPressX, &RightPressY,
+                          &RightReleaseX, &RightReleaseY})
+    *p = -1;
+  LastChar = LastCharKeyData = 0;
+  CharAvailable = 0;
+  JoystickGuid = GUID{};
+  JoystickFound = 0;
+  JoystickWindow = nullptr;
+  JoystickError[0] = '\0';
+  JoystickX = JoystickY = 0;
+  JoyLeft = JoyRight = JoyUp = JoyDown = 0;
+  for (std::uint8_t* b : {&JoyButton0, &JoyButton1, &JoyButton2, &JoyButton3, &JoyButton4, &JoyButton5,
+                          &JoyButton6, &JoyButton7, &JoyButton8, &JoyButton9, &JoyButton10})
+    *b = 0;
+}
 
 inline void ResetSystemGlobals() {
   MainWindow = nullptr;
@@ -40,6 +64,7 @@ inline void ResetSystemGlobals() {
   RandomState = 1;
   delete[] TextBuffer;
   TextBuffer = nullptr;
+  ResetInputGlobals();
   drelk::testing::ReleaseAllKeys();
   drelk::testing::EnableJournal(false);
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/intake.h"
@@ -31,5 +32,22 @@ struct HeadlessVideoState {
 // The state of the video backend in use when it is the headless one, else
 // null. Like CurrentVideo(), makes the selected backend when none exists yet.
 HeadlessVideoState* HeadlessVideo();
+
+// The headless joystick driver's virtual controllers. Each routine acts on
+// the joystick driver in use when it is the headless one, and does nothing
+// otherwise. A controller plugged in: its instance id, or -1 when the headless driver
+// is not the one in use.
+int HeadlessAttachJoystick(const std::string& name, int axes, int buttons, int hats);
+void HeadlessDetachJoystick(int instanceId);
+// Raw values: axes -32768..32767 (centre 0), hats as kHat* bits.
+void HeadlessMoveJoystickAxis(int instanceId, int axis, int value);
+void HeadlessPressJoystickButton(int instanceId, int button, bool down);
+void HeadlessMoveJoystickHat(int instanceId, int hat, std::uint8_t bits);
+// The driver refuses to start (no controller subsystem on this machine).
+void HeadlessRefuseJoystickStart(bool refuse);
+// Reads the driver has answered, and open handles now: benchmarks and tests
+// look at what the core asks of a driver.
+int HeadlessJoystickReads();
+int HeadlessJoystickOpenCount(int instanceId);
 
 }  // namespace drelk::platform
