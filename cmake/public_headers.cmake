@@ -20,8 +20,12 @@ set(DRELK_PUBLIC_HEADERS
   draw/fill_shapes.h
   draw/plot.h
   draw/rect.h
+  input/joystick.h
+  input/mouse.h
   platform/ddraw/ddraw.h
+  platform/dinput/dinput.h
   platform/gdi/gdi.h
   platform/test_support.h
+  platform/win32/com.h
   platform/win32/win32.h
 )

@@ -23,7 +23,7 @@ class JoystickTest : public shell_test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    MainWindow = MakeGameWindow();
+    MainWindow = drelk_test::MakeGameWindow();
     ASSERT_NE(MainWindow, nullptr);
     ShowWindow(MainWindow, SW_SHOW);
   }

@@ -23,7 +23,7 @@ class MouseTest : public shell_test::ShellTest {
  protected:
   void SetUp() override {
     ShellTest::SetUp();
-    MainWindow = MakeGameWindow();
+    MainWindow = drelk_test::MakeGameWindow();
     ASSERT_NE(MainWindow, nullptr);
   }
   static void Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {

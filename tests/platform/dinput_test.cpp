@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/test_support.h"
+#include "tests/support/test_window.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ class DirectInputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dt::UseHeadlessBackend();
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = PlainProc;
-    wc.lpszClassName = "pad test";
-    ASSERT_NE(RegisterClassA(&wc), 0);
-    window_ = CreateWindowExA(0, "pad test", "pad test", WS_POPUP, 0, 0, 800, 600, nullptr, nullptr, nullptr,
-                              nullptr);
+    window_ = drelk_test::MakeWindow("pad test", PlainProc, 800, 600);
     ASSERT_NE(window_, nullptr);
     ShowWindow(window_, SW_SHOW);
     void* object = nullptr;
