@@ -11,8 +11,12 @@ namespace drelk::platform {
 bool g_journalOn = false;
 
 namespace {
-std::map<std::string, int>& Faults() {
-  static std::map<std::string, int> faults;
+struct Fault {
+  int skip = 0;   // calls that still succeed first
+  int count = 0;  // calls that then fail
+};
+std::map<std::string, Fault>& Faults() {
+  static std::map<std::string, Fault> faults;
   return faults;
 }
 std::vector<std::string>& Lines() {
@@ -26,7 +30,11 @@ bool ShouldFail(const char* callName) {
   if (faults.empty()) return false;
   auto it = faults.find(callName);
   if (it == faults.end()) return false;
-  if (--it->second <= 0) faults.erase(it);
+  if (it->second.skip > 0) {
+    --it->second.skip;
+    return false;
+  }
+  if (--it->second.count <= 0) faults.erase(it);
   return true;
 }
 
@@ -40,8 +48,8 @@ void Journalf(const char* format, ...) {
   Lines().emplace_back(buffer);
 }
 
-void SetFault(const char* callName, int count) {
-  if (count > 0) Faults()[callName] = count;
+void SetFault(const char* callName, int count, int successesFirst) {
+  if (count > 0) Faults()[callName] = {successesFirst > 0 ? successesFirst : 0, count};
 }
 
 const std::vector<std::string>& JournalLines() { return Lines(); }

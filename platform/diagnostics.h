@@ -13,8 +13,9 @@ namespace drelk::platform {
 
 // True when the named call is to fail now; counts the fault down.
 bool ShouldFail(const char* callName);
-// The next `count` calls of the named operation fail (nothing for count < 1).
-void SetFault(const char* callName, int count);
+// The next `count` calls of the named operation fail (nothing for count < 1),
+// after `successesFirst` calls of it have succeeded.
+void SetFault(const char* callName, int count, int successesFirst = 0);
 
 extern bool g_journalOn;
 // printf-style convenience; formats only while the journal is on.

@@ -153,6 +153,7 @@ void AdvanceClock(DWORD ms) {
 // Faults and the journal.
 
 void FailNextCall(const char* name, int count) { platform::SetFault(name, count); }
+void FailCallAfter(const char* name, int successes, int count) { platform::SetFault(name, count, successes); }
 void EnableJournal(bool on) { platform::g_journalOn = on; }
 std::vector<std::string> Journal() { return platform::JournalLines(); }
 void ClearJournal() { platform::ClearJournalLines(); }

@@ -79,8 +79,12 @@ int DisplayDepth();  // 0 while no mode is set
 // "GetDeviceState" (input lost: the device is unacquired), "SetProperty"
 // (any) or one property of one axis, as "SetProperty DIPROP_RANGE 0",
 // "SetProperty DIPROP_DEADZONE 4", "SetProperty DIPROP_SATURATION 4".
+// "WriteFile" (as on a full disk), "MoveFileExA".
 // count: how many calls in a row fail.
 void FailNextCall(const char* name, int count = 1);
+// The same, after the named call has first succeeded `successes` times: a
+// disk that fills up in the middle of a file.
+void FailCallAfter(const char* name, int successes, int count = 1);
 
 // What was shown: message boxes (text and caption as the system passed them,
 // Windows-1251), frames presented, and the last presented frame.

@@ -13,8 +13,10 @@
 // - A surface is either locked or has its device context out, never both;
 //   blits onto or from a locked surface are refused with DDERR_SURFACEBUSY.
 // - Video memory is a budget (see platform/test_support.h); surfaces in it are
-//   lost while the window is minimised, and come back with undefined contents
-//   on Restore once the display is held again.
+//   lost while the window is minimised, and come back on Restore once the
+//   display is held again. An off-screen surface keeps its pixels through
+//   the loss; the primary surface's are undefined after it (the next frame
+//   redraws them).
 // - Formats: 8 bits (palette indices), 16 bits (5:6:5), 32 bits (x8r8g8b8).
 //   The pitch is the width times the bytes per pixel, rounded up to 4.
 #pragma once

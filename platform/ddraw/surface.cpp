@@ -127,7 +127,8 @@ HRESULT IDirectDrawSurface7::Restore() {
   if (!s->lost) return DD_OK;
   if (ShouldFail("Restore")) return DDERR_WRONGMODE;
   if (!DisplayHeld()) return DDERR_WRONGMODE;
-  // The pixels of a restored surface are undefined; the next frame redraws them.
+  // An off-screen surface keeps its memory, so its pixels, through the loss;
+  // the primary's may be the screen's new memory, redrawn by the next frame.
   if (s->primary && !RemapScreen(s)) return DDERR_OUTOFMEMORY;
   s->lost = false;
   if (s->attached) s->attached->state_->lost = false;

@@ -182,4 +182,6 @@ void OrphanContext(HDC dc) {
   if (dc) dc->surface = nullptr;
 }
 
+SurfaceState* ContextSurface(HDC dc) { return LiveContext(dc) ? dc->surface : nullptr; }
+
 }  // namespace drelk::platform

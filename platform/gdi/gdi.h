@@ -11,6 +11,8 @@
 // way for text and background (at 8 bits: the nearest palette entry).
 #pragma once
 
+#include <cstddef>
+
 #include "platform/win32/win32.h"
 
 struct HFONT__;
@@ -57,6 +59,72 @@ BOOL DeleteObject(HGDIOBJ object);
 COLORREF SetBkColor(HDC dc, COLORREF color);
 int SetBkMode(HDC dc, int mode);
 COLORREF SetTextColor(HDC dc, COLORREF color);
+// Device-independent bitmaps: the info header and colour table as a bitmap
+// file holds them after its 14-byte file header. Packed: a file's bytes can
+// be looked at through these records.
+#pragma pack(push, 2)
+struct BITMAPFILEHEADER {
+  WORD bfType;
+  DWORD bfSize;
+  WORD bfReserved1;
+  WORD bfReserved2;
+  DWORD bfOffBits;
+};
+struct BITMAPINFOHEADER {
+  DWORD biSize;
+  LONG biWidth;
+  LONG biHeight;  // negative: the rows are stored top-down
+  WORD biPlanes;
+  WORD biBitCount;
+  DWORD biCompression;
+  DWORD biSizeImage;
+  LONG biXPelsPerMeter;
+  LONG biYPelsPerMeter;
+  DWORD biClrUsed;
+  DWORD biClrImportant;
+};
+#pragma pack(pop)
+static_assert(sizeof(BITMAPFILEHEADER) == 14);
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+struct RGBQUAD {
+  BYTE rgbBlue;
+  BYTE rgbGreen;
+  BYTE rgbRed;
+  BYTE rgbReserved;
+};
+struct BITMAPINFO {
+  BITMAPINFOHEADER bmiHeader;
+  RGBQUAD bmiColors[1];
+};
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0;
+constexpr DWORD SRCCOPY = 0x00CC0020;
+
+// Draws a device-independent bitmap at 1:1 into the context's surface,
+// every pixel converted to the surface's format (8 bits: the nearest entry
+// of the surface's palette; 16 bits: 5:6:5; 32 bits: x8r8g8b8), upright
+// whichever way its rows are stored, clipped to the surface. Source and
+// destination sizes must both be the bitmap's size, the source at (0, 0).
+//
+// It reads the 40-byte info header and the larger 52, 56, 108 (V4) and 124
+// (V5) byte ones, and the OS/2 12-byte header; 1, 4, 8, 16, 24 and 32 bits a
+// pixel; BI_RGB, BI_RLE8, BI_RLE4 and BI_BITFIELDS (masks after a 40-byte
+// header or inside the larger ones); colour tables of biClrUsed entries;
+// top-down bitmaps. Pixels that a run-length bitmap skips are left as they
+// were. The one addition to the desktop's call: info, its colour table and
+// the bits lie in one buffer of bufferBytes bytes starting at info, and
+// nothing outside it is read. Returns the number of rows drawn, 0 when the
+// bitmap is refused (a field it cannot read, a table or pixels reaching past
+// the buffer), nothing is drawn then.
+int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,
+                  int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage,
+                  DWORD rop, std::size_t bufferBytes);
+
 // Draws on one line, the top-left of the first cell at (x, y); control
 // characters are glyphs like any other. Clipped to the surface.
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);

@@ -1,11 +1,13 @@
-// Files over POSIX: CreateFileA, GetFileSize, ReadFile, WriteFile and
-// CloseHandle. Backslashes in names are folder separators, so
+// Files over POSIX: CreateFileA, GetFileSize, ReadFile, WriteFile,
+// SetFilePointer, CloseHandle, MoveFileExA and DeleteFileA. Backslashes in names are folder separators, so
 // "data\palette.bmp" is data/palette.bmp.
 //
 // Layer: platform, portable core. Only regular files open: a folder or a
 // device gives INVALID_HANDLE_VALUE, as opening one for reading data would on
 // the desktop this mirrors.
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <fcntl.h>
 #include <new>
 #include <string>
@@ -13,9 +15,17 @@
 #include <unistd.h>
 #include <unordered_set>
 
+#include "platform/diagnostics.h"
 #include "platform/win32/win32.h"
 
 namespace {
+
+std::string PathOf(LPCSTR name) {
+  std::string path(name);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
 
 struct FileObject {
   int fd = -1;
@@ -37,9 +47,7 @@ FileObject* FileOf(HANDLE handle) {
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
                    HANDLE) {
   if (!name || !*name) return INVALID_HANDLE_VALUE;
-  std::string path(name);
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  const std::string path = PathOf(name);
   int flags = O_CLOEXEC;
   const bool read = access & GENERIC_READ;
   const bool write = access & GENERIC_WRITE;
@@ -107,6 +115,8 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, vo
   if (written) *written = 0;
   FileObject* file = FileOf(handle);
   if (!file || (!buffer && toWrite)) return FALSE;
+  // A full disk, as tests make it: nothing of this call is written.
+  if (drelk::platform::ShouldFail("WriteFile")) return FALSE;
   const auto* in = static_cast<const std::uint8_t*>(buffer);
   DWORD done = 0;
   while (done < toWrite) {
@@ -129,4 +139,42 @@ BOOL CloseHandle(HANDLE handle) {
   OpenFiles().erase(file);
   delete file;
   return TRUE;
+}
+
+DWORD SetFilePointer(HANDLE handle, LONG distance, LONG* distanceHigh, DWORD method) {
+  FileObject* file = FileOf(handle);
+  if (!file) return INVALID_SET_FILE_POINTER;
+  std::int64_t offset = distance;
+  if (distanceHigh)
+    offset = static_cast<std::int64_t>((static_cast<std::uint64_t>(static_cast<std::uint32_t>(*distanceHigh)) << 32) |
+                                       static_cast<std::uint32_t>(distance));
+  int whence = 0;
+  switch (method) {
+    case FILE_BEGIN: whence = SEEK_SET; break;
+    case FILE_CURRENT: whence = SEEK_CUR; break;
+    case FILE_END: whence = SEEK_END; break;
+    default: return INVALID_SET_FILE_POINTER;
+  }
+  const off_t at = ::lseek(file->fd, static_cast<off_t>(offset), whence);
+  if (at < 0) return INVALID_SET_FILE_POINTER;
+  const auto position = static_cast<std::uint64_t>(at);
+  if (distanceHigh) *distanceHigh = static_cast<LONG>(position >> 32);
+  return static_cast<DWORD>(position & 0xFFFFFFFFu);
+}
+
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags) {
+  if (!existing || !*existing || !target || !*target) return FALSE;
+  if (drelk::platform::ShouldFail("MoveFileExA")) return FALSE;
+  const std::string from = PathOf(existing);
+  const std::string to = PathOf(target);
+  if (flags & MOVEFILE_REPLACE_EXISTING) return ::rename(from.c_str(), to.c_str()) == 0 ? TRUE : FALSE;
+  // No replacing: a hard link fails on an existing target, then the old name goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return FALSE;
+  ::unlink(from.c_str());
+  return TRUE;
+}
+
+BOOL DeleteFileA(LPCSTR name) {
+  if (!name || !*name) return FALSE;
+  return ::unlink(PathOf(name).c_str()) == 0 ? TRUE : FALSE;
 }

@@ -262,6 +262,11 @@ constexpr DWORD OPEN_ALWAYS = 4;
 constexpr DWORD TRUNCATE_EXISTING = 5;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x80;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFFu;
+constexpr DWORD INVALID_SET_FILE_POINTER = 0xFFFFFFFFu;
+constexpr DWORD FILE_BEGIN = 0;
+constexpr DWORD FILE_CURRENT = 1;
+constexpr DWORD FILE_END = 2;
+constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 
 // Windows and the message queue.
 ATOM RegisterClassA(const WNDCLASSA* wc);
@@ -307,8 +312,17 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUT
                    DWORD creation, DWORD flags, HANDLE templateFile);
 DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped);
+// FALSE unless every byte was written.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void* overlapped);
+// The new position (low 32 bits), or INVALID_SET_FILE_POINTER. A position
+// before the start of the file is refused.
+DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 BOOL CloseHandle(HANDLE object);
+// Renames a file. With MOVEFILE_REPLACE_EXISTING an existing target is
+// replaced in one step (rename(2)): a reader sees the old file or the new
+// one, never a mixture. Without it an existing target is refused.
+BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
+BOOL DeleteFileA(LPCSTR name);
 
 // WinMM: milliseconds since the machine started, wrapping at 2^32.
 DWORD timeGetTime();
