@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/frame.h"
+#include "display/bitmap.h"
 #include "display/colors.h"
 #include "display/display.h"
 #include "input/joystick.h"
@@ -159,8 +160,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
       DestroyWindow(MainWindow);
       continue;  // the display is gone: no screenshot in this pass
     }
-    // F12's screenshot of the canvas ("screen.bmp") goes here with the
-    // bitmap file writer.
+    // Only while the canvas and the window stand: a fatal report from the
+    // frame (a game's own) has released the display in this very pass.
+    if ((GetAsyncKeyState(VK_F12) & 0x8000) && Canvas && IsWindow(MainWindow))
+      SaveBitmapFile(0, 0, ScreenWidth, ScreenHeight, Canvas, "screen.bmp");
   }
   return 0;
 }

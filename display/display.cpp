@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "app/fatal.h"
+#include "display/bitmap.h"
 #include "display/screen.h"
 #include "display/surface_desc.h"
 
@@ -88,8 +89,11 @@ bool InitDirectDraw(HWND window, int depth) {
                                  0, 0) != DD_OK)
     return Report(window, "SetDisplayMode");
   if (!CreateMainSurfaces()) return Report(window, "CreateMainSurfaces");
-  // 8-bit mode takes its palette from the bitmap files service, which
-  // attaches it here once it exists.
+  if (ColorDepth == 8) {
+    Palette = CreateDirectDrawPalette(DirectDraw, "data\\palette.bmp");
+    if (!Palette) return Report(window, "CreateDirectDrawPalette");
+    PrimarySurface->SetPalette(Palette);
+  }
   return true;
 }
 
@@ -154,11 +158,17 @@ void* LockSurface(LPDIRECTDRAWSURFACE7 surface) {
   ZeroSurfaceDesc(desc);
   HRESULT result = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
   for (int tries = 1; result == DDERR_SURFACELOST && tries < kLockTries; ++tries) {
-    surface->Restore();
+    RestoreIfLost(surface);
     ZeroSurfaceDesc(desc);
     result = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
   }
   return result == DD_OK ? desc.lpSurface : nullptr;
+}
+
+bool RestoreIfLost(LPDIRECTDRAWSURFACE7 surface) {
+  if (!surface) return false;
+  if (surface->IsLost() == DD_OK) return true;
+  return surface->Restore() == DD_OK;
 }
 
 void UnlockSurface(LPDIRECTDRAWSURFACE7 surface) {

@@ -36,5 +36,9 @@ void PresentCanvas();
 // again a few times.
 void* LockSurface(LPDIRECTDRAWSURFACE7 surface);
 void UnlockSurface(LPDIRECTDRAWSURFACE7 surface);
+// Brings back a surface lost on a minimise (the platform keeps its pixels),
+// as LockSurface does before it locks; every copy from a sprite surface asks
+// this first. True when the surface is not lost (any more).
+bool RestoreIfLost(LPDIRECTDRAWSURFACE7 surface);
 bool ClearSurface(LPDIRECTDRAWSURFACE7 surface);
 bool SetSurfaceColorKey(LPDIRECTDRAWSURFACE7 surface);

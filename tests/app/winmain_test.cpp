@@ -486,11 +486,9 @@ class ReleaseOrder : public shell_test::ShellDisplayTest, public ::testing::With
 
 TEST_P(ReleaseOrder, DisplayInOrderThenQuitMessage) {
   ASSERT_TRUE(StartDisplay(8));
-  // A palette and two sprite table entries, so every kind of display object
-  // is there to be released.
-  PALETTEENTRY entries[256] = {};
-  ASSERT_EQ(DirectDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &Palette, nullptr), DD_OK);
-  PrimarySurface->SetPalette(Palette);
+  // The palette of 8-bit mode and two sprite table entries, so every kind
+  // of display object is there to be released.
+  ASSERT_NE(Palette, nullptr);
   SpriteSurfaces[0] = CreateSpriteSurface(3, 3);
   SpriteSurfaces[1] = CreateSpriteSurface(5, 7);
   ASSERT_NE(SpriteSurfaces[0], nullptr);

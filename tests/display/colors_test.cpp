@@ -60,16 +60,14 @@ TEST_F(ColorsTest, SixteenBitsIs565AndMagentaIsTheKey) {
 }
 
 TEST_F(ColorsTest, EightBitsGivesThePaletteIndexOfTheColour) {
-  StartDisplay(8);
-  // A palette in which orange and magenta sit at known places and no other
-  // entry matches them.
+  // A palette file in which orange and magenta sit at known places and no
+  // other entry matches them.
   PALETTEENTRY entries[256];
   for (int i = 0; i < 256; ++i)
     entries[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i / 2), 0};
   entries[77] = {251, 103, 4, 0};
   entries[254] = {255, 0, 255, 0};
-  ASSERT_EQ(DirectDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, entries, &Palette, nullptr), DD_OK);
-  ASSERT_EQ(PrimarySurface->SetPalette(Palette), DD_OK);
+  StartDisplay(8, entries);
 
   EXPECT_EQ(ColorKey, 254u);
   EXPECT_EQ(RgbToPixel(251, 103, 4), 77u);

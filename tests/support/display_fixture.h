@@ -82,11 +82,11 @@ inline void PaintPattern(LPDIRECTDRAWSURFACE7 surface, int depth) {
 
 class DisplayTest : public ::testing::Test {
  protected:
-  // Starts the display; depth 8 runs without a palette file (the headless
-  // display then uses its default palette).
-  void StartDisplay(int depth) {
+  // Starts the display; at depth 8 from a palette file written first into
+  // the working directory: the given entries, else the 3-3-2 levels.
+  void StartDisplay(int depth, const PALETTEENTRY* palette = nullptr) {
     drelk::testing::UseHeadlessBackend();
-    ASSERT_TRUE(StartGameDisplay(depth)) << "display start-up failed at depth " << depth;
+    ASSERT_TRUE(StartGameDisplay(depth, palette)) << "display start-up failed at depth " << depth;
     ASSERT_EQ(AppActive, 1);
     ASSERT_EQ(ColorDepth, depth);
     InitColors();

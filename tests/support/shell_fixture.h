@@ -48,8 +48,9 @@ class ShellTest : public ::testing::Test {
 
 class ShellDisplayTest : public ShellTest {
  protected:
-  // Starts the window and the display; false (with a test failure) when any
-  // step did not work.
+  // Starts the window and the display (at 8 bits from a palette file of the
+  // 3-3-2 levels written first, see StartGameDisplay); false (with a test failure) when any step
+  // did not work.
   bool StartDisplay(int depth = 32) {
     if (!drelk_test::StartGameDisplay(depth)) {
       ADD_FAILURE() << "window or display start-up failed at depth " << depth;

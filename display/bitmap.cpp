@@ -1,0 +1,271 @@
+// Palette and bitmap files; see bitmap.h.
+//
+// Layer: system (display). Every reader of a file's bytes here checks what
+// the header says against the bytes the file holds before it uses it.
+#include "display/bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "display/colors.h"
+#include "display/display.h"
+#include "display/screen.h"
+#include "display/surface_desc.h"
+#include "platform/gdi/gdi.h"
+
+PALETTEENTRY PaletteEntries[256] = {};
+
+namespace {
+
+constexpr std::size_t kFileHeaderBytes = 14;
+// Larger pictures are refused before any surface is made: a hostile header
+// (a run-length file claims any size in a few bytes) must not make one.
+constexpr std::int64_t kMaxSide = 4096;
+constexpr std::int64_t kMaxBytes = kMaxSide * kMaxSide * 4 + 64 * 1024;
+
+std::uint32_t U16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8); }
+std::uint32_t U32(const std::uint8_t* p) { return U16(p) | (U16(p + 2) << 16); }
+
+void Put16(std::uint8_t* p, std::uint32_t v) {
+  p[0] = static_cast<std::uint8_t>(v);
+  p[1] = static_cast<std::uint8_t>(v >> 8);
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+  Put16(p, v & 0xFFFF);
+  Put16(p + 2, v >> 16);
+}
+
+// What the header says about where things lie, offsets from the start of
+// the info header (the byte after the 14-byte file header).
+struct BitmapShape {
+  std::int64_t width = 0;
+  std::int64_t height = 0;  // negative: top-down
+  std::uint32_t bitCount = 0;
+  std::uint32_t compression = 0;
+  std::uint64_t tableAt = 0;
+  std::uint64_t tableEntries = 0;
+  std::uint64_t entryBytes = 4;
+  std::uint64_t pixelsAt = 0;
+  std::uint64_t pixelBytes = 0;  // 0 for run-length pixels, whose size the header does not bind
+};
+
+// Reads the header in the first `bytes` bytes at info; false when it is too
+// short to hold the header it announces, or of a size no header has.
+bool ReadShape(const std::uint8_t* info, std::uint64_t bytes, BitmapShape* out) {
+  if (bytes < 12) return false;
+  BitmapShape s;
+  const std::uint32_t size = U32(info);
+  std::uint64_t colorsUsed = 0;
+  if (size == 12) {
+    s.width = U16(info + 4);
+    s.height = U16(info + 6);
+    s.bitCount = U16(info + 10);
+    s.entryBytes = 3;
+  } else if (size >= 40 && size <= 124) {
+    if (bytes < size) return false;
+    s.width = static_cast<std::int32_t>(U32(info + 4));
+    s.height = static_cast<std::int32_t>(U32(info + 8));
+    s.bitCount = U16(info + 14);
+    s.compression = U32(info + 16);
+    colorsUsed = U32(info + 32);
+  } else {
+    return false;
+  }
+  // Bit-field masks follow a 40-byte header; the larger headers hold them.
+  s.tableAt = size + (size == 40 && s.compression == BI_BITFIELDS ? 12 : 0);
+  s.tableEntries = colorsUsed ? colorsUsed : (s.bitCount <= 8 ? (1u << s.bitCount) : 0);
+  s.pixelsAt = s.tableAt + s.tableEntries * s.entryBytes;
+  if (s.compression == BI_RGB || s.compression == BI_BITFIELDS) {
+    const std::int64_t rows = s.height < 0 ? -s.height : s.height;
+    const std::uint64_t stride = ((static_cast<std::uint64_t>(s.width < 0 ? 0 : s.width) * s.bitCount + 31) / 32) * 4;
+    s.pixelBytes = stride * static_cast<std::uint64_t>(rows);
+  }
+  *out = s;
+  return true;
+}
+
+// The sizes a surface may be made from.
+bool SaneSize(const BitmapShape& s) {
+  const std::int64_t rows = s.height < 0 ? -s.height : s.height;
+  return s.width >= 1 && rows >= 1 && s.width <= kMaxSide && rows <= kMaxSide;
+}
+
+HANDLE OpenForReading(const char* fileName) {
+  return CreateFileA(fileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// The file's size, or -1 when it cannot be told.
+std::int64_t SizeOf(HANDLE file) {
+  DWORD high = 0;
+  const DWORD low = GetFileSize(file, &high);
+  if (low == INVALID_FILE_SIZE || high != 0) return -1;
+  return low;
+}
+
+bool ReadAt(HANDLE file, std::uint32_t offset, void* buffer, std::uint32_t bytes) {
+  DWORD read = 0;
+  return SetFilePointer(file, static_cast<LONG>(offset), nullptr, FILE_BEGIN) == offset &&
+         ReadFile(file, buffer, bytes, &read, nullptr) && read == bytes;
+}
+
+// Writes go through this: the first failure sticks, later writes are skipped.
+struct Writer {
+  HANDLE file;
+  bool ok = true;
+  void Write(const void* bytes, std::size_t count) {
+    DWORD written = 0;
+    ok = ok && WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count;
+  }
+};
+
+}  // namespace
+
+LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char* fileName) {
+  if (Palette) {
+    Palette->Release();
+    Palette = nullptr;
+  }
+  if (!directDraw || !fileName) return nullptr;
+  HANDLE file = OpenForReading(fileName);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  // The info header is at most 124 bytes; the table follows it (after the
+  // masks of a bit-field file), 256 entries of 4 bytes, or of 3 in the
+  // OS/2 header's table.
+  std::uint8_t header[124] = {};
+  std::uint8_t table[256 * 4];
+  const std::int64_t size = SizeOf(file);
+  bool ok = size >= static_cast<std::int64_t>(kFileHeaderBytes + 12);
+  BitmapShape shape;
+  if (ok) {
+    const auto infoBytes = static_cast<std::uint32_t>(std::min<std::int64_t>(size - kFileHeaderBytes, sizeof header));
+    ok = ReadAt(file, kFileHeaderBytes, header, infoBytes) && ReadShape(header, infoBytes, &shape) &&
+         shape.tableEntries >= 256;
+  }
+  const std::uint64_t tableBytes = 256 * shape.entryBytes;
+  ok = ok && kFileHeaderBytes + shape.tableAt + tableBytes <= static_cast<std::uint64_t>(size) &&
+       ReadAt(file, static_cast<std::uint32_t>(kFileHeaderBytes + shape.tableAt), table,
+              static_cast<std::uint32_t>(tableBytes));
+  CloseHandle(file);
+  if (!ok) return nullptr;
+  for (int i = 0; i < 256; ++i) {
+    const std::uint8_t* e = table + static_cast<std::size_t>(i) * shape.entryBytes;
+    PaletteEntries[i].peRed = e[2];
+    PaletteEntries[i].peGreen = e[1];
+    PaletteEntries[i].peBlue = e[0];
+  }
+  LPDIRECTDRAWPALETTE palette = nullptr;
+  if (directDraw->CreatePalette(DDPCAPS_8BIT | DDPCAPS_ALLOW256, PaletteEntries, &palette, nullptr) != DD_OK)
+    return nullptr;
+  return palette;
+}
+
+LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName) {
+  if (!fileName) return nullptr;
+  HANDLE file = OpenForReading(fileName);
+  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  const std::int64_t size = SizeOf(file);
+  if (size < static_cast<std::int64_t>(kFileHeaderBytes + 12) || size > kMaxBytes) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  const auto bytes = static_cast<std::uint32_t>(size - kFileHeaderBytes);
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bytes]);
+  const bool read = buffer && ReadAt(file, kFileHeaderBytes, buffer.get(), bytes);
+  CloseHandle(file);
+  BitmapShape shape;
+  if (!read || !ReadShape(buffer.get(), bytes, &shape) || !SaneSize(shape) || shape.pixelsAt > bytes ||
+      shape.pixelBytes > bytes - shape.pixelsAt)
+    return nullptr;
+  const int width = static_cast<int>(shape.width);
+  const int height = static_cast<int>(shape.height < 0 ? -shape.height : shape.height);
+  LPDIRECTDRAWSURFACE7 surface = CreateSpriteSurface(width, height);
+  if (!surface) return nullptr;
+  SetSurfaceColorKey(surface);
+  HDC dc = nullptr;
+  if (surface->GetDC(&dc) == DD_OK) {
+    StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, buffer.get() + shape.pixelsAt,
+                  reinterpret_cast<const BITMAPINFO*>(buffer.get()), DIB_RGB_COLORS, SRCCOPY, bytes);
+    surface->ReleaseDC(dc);
+  }
+  return surface;
+}
+
+bool SaveBitmapFile(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, LPDIRECTDRAWSURFACE7 surface,
+                    const char* fileName) {
+  if (!surface || !fileName || !*fileName) return false;
+  const int bytesPerPixel = ColorDepth == 8 ? 1 : ColorDepth == 16 ? 2 : ColorDepth == 32 ? 4 : 0;
+  if (!bytesPerPixel) return false;
+  std::int32_t pitch = 0;
+  std::int32_t rows = 0;
+  if (!GetSurfaceSize(pitch, rows, surface)) return false;
+  DDSURFACEDESC2 desc;
+  ZeroSurfaceDesc(desc);
+  if (surface->GetSurfaceDesc(&desc) != DD_OK) return false;
+  const auto width = static_cast<std::int64_t>(desc.dwWidth);
+  // Moved onto the surface, not cut, when it starts left of or above it;
+  // then cut at the right and bottom edges. 64-bit sums: no overflow.
+  std::int64_t cx = x < 0 ? 0 : x;
+  std::int64_t cy = y < 0 ? 0 : y;
+  std::int64_t cw = w;
+  std::int64_t ch = h;
+  if (cx + cw > width) cw = width - cx;
+  if (cy + ch > rows) ch = rows - cy;
+  if (cw <= 0 || ch <= 0) return false;
+
+  const std::uint32_t rowBytes = static_cast<std::uint32_t>(cw) * bytesPerPixel;
+  const std::uint32_t paddedRow = (rowBytes + 3) & ~3u;
+  const std::uint32_t imageBytes = paddedRow * static_cast<std::uint32_t>(ch);
+  const std::uint32_t tableBytes = bytesPerPixel == 1 ? 1024 : 0;
+  const std::uint32_t offBits = 54 + tableBytes;
+  std::uint8_t head[54 + 1024] = {};
+  head[0] = 'B';
+  head[1] = 'M';
+  Put32(head + 2, offBits + imageBytes);
+  Put32(head + 10, offBits);
+  Put32(head + 14, 40);
+  Put32(head + 18, static_cast<std::uint32_t>(cw));
+  Put32(head + 22, static_cast<std::uint32_t>(ch));
+  Put16(head + 26, 1);
+  Put16(head + 28, ColorDepth);
+  Put32(head + 34, imageBytes);
+  for (std::uint32_t i = 0; tableBytes && i < 256; ++i) {
+    head[54 + 4 * i] = PaletteEntries[i].peBlue;
+    head[55 + 4 * i] = PaletteEntries[i].peGreen;
+    head[56 + 4 * i] = PaletteEntries[i].peRed;
+    head[57 + 4 * i] = PaletteEntries[i].peFlags;
+  }
+  std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[paddedRow]());
+  if (!row) return false;
+
+  // Written beside the old file, renamed over it only once complete.
+  const std::string temporary = std::string(fileName) + ".new";
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  Writer out{file};
+  out.Write(head, offBits);
+  const auto* pixels = static_cast<const std::uint8_t*>(out.ok ? LockSurface(surface) : nullptr);
+  if (pixels) {
+    for (std::int64_t r = cy + ch - 1; r >= cy && out.ok; --r) {
+      const std::uint8_t* in = pixels + r * pitch + cx * bytesPerPixel;
+      if (bytesPerPixel == 2) {
+        // An uncompressed 16-bit file means 5:5:5: green loses its low bit.
+        for (std::int64_t i = 0; i < cw; ++i) {
+          const std::uint32_t v = U16(in + 2 * i);
+          Put16(row.get() + 2 * i, ((v >> 1) & 0x7FE0) | (v & 0x001F));
+        }
+      } else {
+        std::memcpy(row.get(), in, rowBytes);
+      }
+      out.Write(row.get(), paddedRow);
+    }
+    UnlockSurface(surface);
+  }
+  const bool written = pixels && out.ok;
+  const bool closed = CloseHandle(file);
+  if (written && closed && MoveFileExA(temporary.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(temporary.c_str());
+  return false;
+}

@@ -1,0 +1,46 @@
+// Palette and bitmap files: the 8-bit display palette read from a bitmap's
+// colour table, bitmap files loaded into sprite surfaces with the colour key
+// set, and a rectangle of a surface written as a bitmap file.
+//
+// Layer: system (display). Needs the display device and its surfaces
+// (display/display.h), the pixel access of display/colors.h and the screen
+// globals (display/screen.h).
+//
+// Known limits: the writer writes the display's depth only (8, 16 or 32
+// bits, uncompressed, bottom-up; 16 bits in the 5:5:5 layout that an
+// uncompressed 16-bit file means). The loader draws what the platform's DIB
+// drawing reads, up to 4096 x 4096 pixels.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ddraw/ddraw.h"
+
+// The colours of the 8-bit palette, as the palette file gave them; the
+// writer's colour table at 8 bits. Zero until a palette file is read.
+extern PALETTEENTRY PaletteEntries[256];
+
+// Releases the palette held in Palette (and clears it), then makes a new
+// 256-entry palette from the colour table of the bitmap file. Null when the
+// file cannot be opened, its header cannot be read, its table holds fewer
+// than 256 entries or lies past the end of the file, or the device refuses.
+LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char* fileName);
+
+// A new sprite surface of the file's size holding its picture, ColorKey as
+// its source colour key; the caller owns it. The pixels are found from the
+// header (its size, bit-field masks, colour table size); the file header's
+// signature and pixel offset are not read. Null when the file cannot be
+// read, its header, table or pixels do not fit in it, its size is not sane,
+// or no surface can be made. A surface whose device context is refused
+// comes back without the picture.
+LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName);
+
+// Writes the rectangle (x, y, w, h) of the surface as a bitmap file at the
+// display's depth. The rectangle is moved onto the surface when it starts
+// left of or above it, then cut at its right and bottom edges. The file is
+// written beside the old one and renamed over it once every byte is out, so
+// a failure leaves the old file whole. False (and no file) when the
+// rectangle is empty, the surface cannot be read or locked, or any write or
+// the rename fails.
+bool SaveBitmapFile(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+                    LPDIRECTDRAWSURFACE7 surface, const char* fileName);
