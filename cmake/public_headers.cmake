@@ -13,6 +13,7 @@ set(DRELK_PUBLIC_HEADERS
   app/fps.h
   app/frame.h
   app/winmain.h
+  display/bitmap.h
   display/colors.h
   display/display.h
   display/screen.h
@@ -20,6 +21,7 @@ set(DRELK_PUBLIC_HEADERS
   draw/fill_shapes.h
   draw/plot.h
   draw/rect.h
+  draw/sprite.h
   input/joystick.h
   input/mouse.h
   platform/ddraw/ddraw.h
