@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "input/joystick.h"
 #include "input/mouse.h"
+#include "sound/bank.h"
 
 HWND MainWindow = nullptr;
 std::uint8_t AppActive = 0;
@@ -42,8 +43,7 @@ FrameRoutine g_frameRoutine = nullptr;
 // Releases, in the shutdown order, every service that exists.
 void ReleaseServices() {
   ReleaseDirectDraw();
-  // Sound comes with its own service; each release does nothing when its
-  // service never started.
+  ReleaseDirectSound();
   ReleaseDirectInput();
 }
 
@@ -138,6 +138,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   // The joystick is optional: without one the program runs on, silently.
   if (InitDirectInput(MainWindow)) JoystickPresent = 1;
 
+  if (!InitDirectSound(MainWindow)) {
+    ShowFatalError(MainWindow, "InitDirectSound");
+    return 0;
+  }
   ScreenWidth = 800;
   ScreenHeight = 600;
   ColorDepth = 32;

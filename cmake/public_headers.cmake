@@ -24,8 +24,11 @@ set(DRELK_PUBLIC_HEADERS
   draw/sprite.h
   input/joystick.h
   input/mouse.h
+  sound/bank.h
+  sound/wave.h
   platform/ddraw/ddraw.h
   platform/dinput/dinput.h
+  platform/dsound/dsound.h
   platform/gdi/gdi.h
   platform/test_support.h
   platform/win32/com.h

@@ -14,6 +14,7 @@
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/diagnostics.h"
 #include "platform/dinput/dinput_state.h"
+#include "platform/dsound/dsound_state.h"
 #include "platform/intake.h"
 #include "platform/win32/queue.h"
 #include "platform/win32/resources.h"
@@ -36,13 +37,33 @@ void UseHeadlessBackend() {
   // Each device whose list has a headless driver takes it; a device whose
   // list has none keeps its selection and is not started here.
   platform::SelectVideo("headless");
+  platform::ResetDirectSound();  // before its driver goes
   platform::SelectAudio("headless");
+  platform::HeadlessResetAudio();
   platform::SelectJoystick("headless");
   platform::CurrentVideo();
 }
 
-// Keys.
+// Sound.
+std::vector<std::int16_t> PullAudio(int frames) {
+  std::vector<std::int16_t> out(2 * static_cast<std::size_t>(frames > 0 ? frames : 0));
+  if (!platform::HeadlessPullAudio(out.data(), frames)) out.clear();
+  return out;
+}
 
+bool AudioDeviceOpen() { return platform::HeadlessAudioOpen(); }
+int AudioDeviceRate() { return platform::HeadlessAudioRate(); }
+void SetAudioDeviceRate(int rate) { platform::HeadlessSetAudioRate(rate); }
+
+void SetNextAudioOpen(AudioDeviceAnswer answer) {
+  platform::HeadlessSetNextAudioOpen(answer == AudioDeviceAnswer::NoDevice  ? platform::AudioOpen::NoDevice
+                                     : answer == AudioDeviceAnswer::Refuses ? platform::AudioOpen::Failed
+                                                                            : platform::AudioOpen::Opened);
+}
+
+const char* SelectedAudioDriver() { return platform::SelectedAudioName(); }
+
+// Keys.
 void SetKey(int virtualKey, bool down) {
   PlatformEvent e;
   e.kind = down ? PlatformEvent::Kind::KeyDown : PlatformEvent::Kind::KeyUp;

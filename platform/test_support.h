@@ -23,7 +23,8 @@ namespace drelk::testing {
 // Selects the headless driver of every device that has one (video, and
 // audio and controllers where their lists hold "headless") and resets every
 // platform state: windows, classes, the queue, timers, keys, surfaces, the
-// budget, faults, records and the clock (0).
+// budget, faults, records, the clock (0) and the sound device (closed,
+// the next one at 44100 Hz).
 void UseHeadlessBackend();
 
 // Keys: the state GetAsyncKeyState reads, as if the key went down or up,
@@ -78,8 +79,10 @@ int DisplayDepth();  // 0 while no mode is set
 // "SetCooperativeLevel(DirectInput)", "SetDataFormat", "Acquire",
 // "GetDeviceState" (input lost: the device is unacquired), "SetProperty"
 // (any) or one property of one axis, as "SetProperty DIPROP_RANGE 0",
-// "SetProperty DIPROP_DEADZONE 4", "SetProperty DIPROP_SATURATION 4".
-// "WriteFile" (as on a full disk), "MoveFileExA".
+// "SetProperty DIPROP_DEADZONE 4", "SetProperty DIPROP_SATURATION 4",
+// "WriteFile" (as on a full disk), "MoveFileExA", "DirectSoundCreate",
+// "SetCooperativeLevel(DirectSound)", "CreateSoundBuffer",
+// "Lock(DirectSoundBuffer)".
 // count: how many calls in a row fail.
 void FailNextCall(const char* name, int count = 1);
 // The same, after the named call has first succeeded `successes` times: a
@@ -128,6 +131,24 @@ void ClearJournal();
 // The millisecond clock timeGetTime reads. Starts at 0 on headless.
 void SetClock(DWORD ms);
 void AdvanceClock(DWORD ms);
+
+// Sound: the headless audio device plays only when pulled, on the caller's
+// thread. PullAudio mixes exactly `frames` stereo frames (left, right, ...,
+// signed 16-bit) of every playing sound buffer; empty while no device is
+// open (before DirectSoundCreate, after the last Release).
+std::vector<std::int16_t> PullAudio(int frames);
+bool AudioDeviceOpen();
+int AudioDeviceRate();
+// The rate the next device opens at.
+void SetAudioDeviceRate(int rate);
+// What the next open of the headless device finds: a device (the default),
+// no device (DirectSoundCreate then plays on the silent driver), or a device
+// that refuses (DirectSoundCreate fails).
+enum class AudioDeviceAnswer { Opens, NoDevice, Refuses };
+void SetNextAudioOpen(AudioDeviceAnswer answer);
+// The name of the audio driver in use: "headless", or "silent" once no
+// device was found.
+const char* SelectedAudioDriver();
 
 // The cursor's show count (ShowCursor), and whether the window is shown.
 int CursorShowCount();

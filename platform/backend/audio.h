@@ -17,16 +17,17 @@
 
 namespace drelk::platform {
 
-// The device's sample format: signed 16-bit, interleaved, native byte order.
+// The device's sample format: signed 16-bit stereo, interleaved, native byte
+// order. Always stereo: the core mixes pan into two channels, and a driver
+// whose device wants another layout converts it there (SDL does).
 struct AudioFormat {
   int rate = 44100;       // frames per second
-  int channels = 2;       // 1 or 2
   int blockFrames = 512;  // frames per pull: about 12 ms at 44100 Hz
 };
 
-// The core's side. Fills exactly `frames` frames of the opened format into
-// `out`. Runs on the device's thread: it must not block on the program's
-// thread, allocate, or call back into the driver.
+// The core's side. Fills exactly `frames` stereo frames (2 x frames samples)
+// of the opened format into `out`. Runs on the device's thread: it must not
+// block on the program's thread, allocate, or call back into the driver.
 using AudioPull = void (*)(std::int16_t* out, int frames, void* context);
 
 enum class AudioOpen {

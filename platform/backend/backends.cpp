@@ -14,11 +14,14 @@ namespace drelk::platform {
 
 extern const VideoDriver kSdl2VideoDriver;
 extern const VideoDriver kHeadlessVideoDriver;
+extern const AudioDriver kSdl2AudioDriver;
+extern const AudioDriver kSilentAudioDriver;
+extern const AudioDriver kHeadlessAudioDriver;
 extern const JoystickDriver kSdl2JoystickDriver;
 extern const JoystickDriver kHeadlessJoystickDriver;
 
 const VideoDriver* const kVideoDrivers[] = {&kSdl2VideoDriver, &kHeadlessVideoDriver, nullptr};
-const AudioDriver* const kAudioDrivers[] = {nullptr};
+const AudioDriver* const kAudioDrivers[] = {&kSdl2AudioDriver, &kSilentAudioDriver, &kHeadlessAudioDriver, nullptr};
 const JoystickDriver* const kJoystickDrivers[] = {&kSdl2JoystickDriver, &kHeadlessJoystickDriver, nullptr};
 
 namespace {

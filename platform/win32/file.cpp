@@ -1,6 +1,7 @@
 // Files over POSIX: CreateFileA, GetFileSize, ReadFile, WriteFile,
-// SetFilePointer, CloseHandle, MoveFileExA and DeleteFileA. Backslashes in names are folder separators, so
-// "data\palette.bmp" is data/palette.bmp.
+// SetFilePointer, CloseHandle (which closes mappings too, mapping.cpp),
+// MoveFileExA and DeleteFileA. Backslashes in names are folder separators,
+// so "data\palette.bmp" is data/palette.bmp.
 //
 // Layer: platform, portable core. Only regular files open: a folder or a
 // device gives INVALID_HANDLE_VALUE, as opening one for reading data would on
@@ -16,6 +17,7 @@
 #include <unordered_set>
 
 #include "platform/diagnostics.h"
+#include "platform/win32/file_internal.h"
 #include "platform/win32/win32.h"
 
 namespace {
@@ -43,6 +45,11 @@ FileObject* FileOf(HANDLE handle) {
 }
 
 }  // namespace
+
+int drelk::platform::FileDescriptorOf(HANDLE handle) {
+  FileObject* file = FileOf(handle);
+  return file ? file->fd : -1;
+}
 
 HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD creation, DWORD,
                    HANDLE) {
@@ -134,7 +141,7 @@ BOOL WriteFile(HANDLE handle, LPCVOID buffer, DWORD toWrite, LPDWORD written, vo
 
 BOOL CloseHandle(HANDLE handle) {
   FileObject* file = FileOf(handle);
-  if (!file) return FALSE;
+  if (!file) return drelk::platform::CloseMappingHandle(handle) ? TRUE : FALSE;
   ::close(file->fd);
   OpenFiles().erase(file);
   delete file;

@@ -10,6 +10,7 @@
 // happens on the thread that entered WinMain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #define WINAPI
@@ -268,6 +269,10 @@ constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
 
+// File mappings.
+constexpr DWORD PAGE_READONLY = 0x02;
+constexpr DWORD FILE_MAP_READ = 0x0004;
+
 // Windows and the message queue.
 ATOM RegisterClassA(const WNDCLASSA* wc);
 HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
@@ -317,12 +322,26 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void
 // The new position (low 32 bits), or INVALID_SET_FILE_POINTER. A position
 // before the start of the file is refused.
 DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+// Files and file mappings alike.
 BOOL CloseHandle(HANDLE object);
 // Renames a file. With MOVEFILE_REPLACE_EXISTING an existing target is
 // replaced in one step (rename(2)): a reader sees the old file or the new
 // one, never a mixture. Without it an existing target is refused.
 BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 BOOL DeleteFileA(LPCSTR name);
+
+// Read-only file mappings. The mapping holds its own copy of the file's bytes,
+// taken when it is made: a view stays readable whatever later happens to the
+// file (on Linux a shared mapping of a file that another process truncates
+// kills the reader on its next touch of a lost page). Only PAGE_READONLY and
+// FILE_MAP_READ exist. A size of 0 (both halves) maps the whole file; an empty
+// file, or a size beyond the file's end, cannot be mapped. A view stays valid
+// after the file and mapping handles are closed, until UnmapViewOfFile.
+HANDLE CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES* security, DWORD protect, DWORD sizeHigh,
+                          DWORD sizeLow, LPCSTR name);
+// Length 0 maps from the offset to the end of the mapping.
+LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t length);
+BOOL UnmapViewOfFile(LPCVOID address);
 
 // WinMM: milliseconds since the machine started, wrapping at 2^32.
 DWORD timeGetTime();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/audio.h"
 #include "platform/intake.h"
 #include "platform/test_support.h"
 
@@ -49,5 +50,17 @@ void HeadlessRefuseJoystickStart(bool refuse);
 // look at what the core asks of a driver.
 int HeadlessJoystickReads();
 int HeadlessJoystickOpenCount(int instanceId);
+
+// The headless audio device (headless_audio.cpp). It mixes only when pulled:
+// `frames` stereo frames into out on the caller's thread; false (out
+// untouched) while no device is open.
+bool HeadlessPullAudio(std::int16_t* out, int frames);
+bool HeadlessAudioOpen();
+int HeadlessAudioRate();  // the open device's rate
+// The rate the next open plays at (44100 by default).
+void HeadlessSetAudioRate(int rate);
+// What the next open answers (Opened by default; once).
+void HeadlessSetNextAudioOpen(AudioOpen result);
+void HeadlessResetAudio();
 
 }  // namespace drelk::platform

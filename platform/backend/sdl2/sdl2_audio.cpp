@@ -1,0 +1,84 @@
+// The SDL2 audio driver: SDL's audio device, whose callback pulls each block
+// from the mixer.
+//
+// Layer: platform backend (SDL2). The device opens in our format (signed
+// 16-bit stereo); SDL converts for hardware that wants another and may
+// change only the rate and the block size. Where SDL finds no device (no
+// sound hardware or server), Open answers NoDevice and DirectSoundCreate
+// plays on the silent driver instead: a game runs without sound rather than
+// not at all. SDL_CloseAudioDevice waits for a running callback, so after
+// Close no pull runs.
+#include <SDL.h>
+
+#include <new>
+#include <string>
+
+#include "platform/backend/audio.h"
+#include "platform/backend/sdl2/sdl2_subsystems.h"
+
+namespace drelk::platform {
+
+namespace {
+
+// SDL asks for a power of two: 512 frames is about 12 ms at 44100 Hz.
+constexpr Uint16 kSdl2BlockFrames = 512;
+
+class Sdl2Audio final : public AudioBackend {
+ public:
+  ~Sdl2Audio() override { Close(); }
+
+  AudioOpen Open(const AudioFormat& wanted, AudioPull pull, void* context, AudioFormat* got,
+                 std::string* why) override {
+    Close();
+    if (!Sdl2StartSubsystem(SDL_INIT_AUDIO, why)) return AudioOpen::NoDevice;
+    pull_ = pull;
+    context_ = context;
+    SDL_AudioSpec want{};
+    want.freq = wanted.rate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kSdl2BlockFrames;
+    want.callback = Sdl2AudioCallback;
+    want.userdata = this;
+    SDL_AudioSpec have{};
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    if (device_ == 0) {
+      if (why) *why = std::string("SDL_OpenAudioDevice: ") + SDL_GetError();
+      Sdl2StopSubsystem(SDL_INIT_AUDIO);
+      return AudioOpen::NoDevice;
+    }
+    if (got) {
+      got->rate = have.freq;
+      got->blockFrames = have.samples;
+    }
+    SDL_PauseAudioDevice(device_, 0);
+    return AudioOpen::Opened;
+  }
+
+  void Close() override {
+    if (device_ == 0) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    Sdl2StopSubsystem(SDL_INIT_AUDIO);
+  }
+
+ private:
+  static void Sdl2AudioCallback(void* userdata, Uint8* stream, int length) {
+    auto* self = static_cast<Sdl2Audio*>(userdata);
+    self->pull_(reinterpret_cast<std::int16_t*>(stream), length / static_cast<int>(2 * sizeof(std::int16_t)),
+                self->context_);
+  }
+
+  SDL_AudioDeviceID device_ = 0;
+  AudioPull pull_ = nullptr;
+  void* context_ = nullptr;
+};
+
+AudioBackend* CreateSdl2Audio() { return new (std::nothrow) Sdl2Audio; }
+
+}  // namespace
+
+extern const AudioDriver kSdl2AudioDriver = {"sdl2", "SDL2 audio device", CreateSdl2Audio};
+
+}  // namespace drelk::platform

@@ -1,0 +1,132 @@
+// The sound bank; see bank.h.
+//
+// Layer: system (sound). Plain routines over the globals below. The reader
+// is made with the non-throwing new, so that running out of memory reaches
+// the "pWave" report instead of ending the program unannounced.
+#include "sound/bank.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "app/fatal.h"
+#include "app/winmain.h"
+
+LPDIRECTSOUND DirectSound = nullptr;
+LPDIRECTSOUNDBUFFER SoundBuffer[kSoundSlots] = {};
+WaveFile* pWave = nullptr;
+std::int32_t NextSoundSlot = 0;
+
+namespace {
+
+constexpr DWORD kSlotFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
+
+// The buffer in a slot; null for an empty slot or a number out of range.
+LPDIRECTSOUNDBUFFER Slot(std::int32_t slot) {
+  return slot >= 0 && slot < kSoundSlots ? SoundBuffer[slot] : nullptr;
+}
+
+bool Report(const char* label) {
+  ShowFatalError(MainWindow, label);
+  return false;
+}
+
+}  // namespace
+
+bool InitDirectSound(HWND window) {
+  if (DirectSoundCreate(nullptr, &DirectSound, nullptr) != DS_OK) return false;
+  return DirectSound->SetCooperativeLevel(window, DSSCL_PRIORITY) == DS_OK;
+}
+
+void ReleaseDirectSound() {
+  if (pWave) {
+    delete pWave;
+    pWave = nullptr;
+  }
+  for (LPDIRECTSOUNDBUFFER& buffer : SoundBuffer) {
+    if (buffer) {
+      buffer->Release();
+      buffer = nullptr;
+    }
+  }
+  if (DirectSound) {
+    DirectSound->Release();
+    DirectSound = nullptr;
+  }
+}
+
+bool LoadSound(std::int32_t& slot, const char* fileName) {
+  const std::int32_t n = slot;
+  if (n < 0 || n >= kSoundSlots) return false;
+  // No device: before InitDirectSound, or after a release (a fatal report
+  // earlier in a batch of loads). Nothing is touched and nothing reported.
+  if (!DirectSound) return false;
+
+  delete pWave;
+  pWave = new (std::nothrow) WaveFile;
+  if (!pWave) return Report("pWave");
+  if (!pWave->Open(fileName)) return Report("pWave-Open sounds");
+
+  if (SoundBuffer[n]) {
+    SoundBuffer[n]->Release();
+    SoundBuffer[n] = nullptr;
+  }
+  DSBUFFERDESC desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = kDsBufferDescSize;
+  desc.dwFlags = kSlotFlags;
+  desc.dwBufferBytes = pWave->GetDataSize();
+  desc.dwReserved = 0;
+  desc.lpwfxFormat = pWave->GetFormat();
+  if (DirectSound->CreateSoundBuffer(&desc, &SoundBuffer[n], nullptr) != DS_OK) return Report("CreateSoundBuffer");
+
+  const std::uint32_t size = pWave->GetDataSize();
+  pWave->Rewind();
+  LPVOID part1 = nullptr;
+  DWORD bytes1 = 0;
+  LPVOID part2 = nullptr;
+  DWORD bytes2 = 0;
+  if (SoundBuffer[n]->Lock(0, size, &part1, &bytes1, &part2, &bytes2, 0) != DS_OK)
+    return Report("SoundBuffer[n]->Lock");
+  // The region is the whole buffer; the smaller of the two lengths all the
+  // same, so a region shorter than the data is never written past.
+  const std::uint32_t length = std::min<std::uint32_t>(bytes1, size);
+  pWave->Read(static_cast<std::uint8_t*>(part1), length);
+  SoundBuffer[n]->Unlock(part1, length, nullptr, 0);
+  slot = n;
+  return true;
+}
+
+std::int32_t LoadNextSound(const char* fileName) {
+  std::int32_t n = NextSoundSlot;
+  if (!LoadSound(n, fileName)) return -1;
+  ++NextSoundSlot;
+  return n;
+}
+
+void PlaySoundEx(std::int32_t pan, std::int32_t volume, std::uint32_t flags, std::int32_t slot) {
+  LPDIRECTSOUNDBUFFER buffer = Slot(slot);
+  if (!buffer) return;
+  buffer->SetCurrentPosition(0);
+  buffer->SetPan(pan);
+  buffer->SetVolume(volume);
+  buffer->Play(0, 0, flags);
+}
+
+void PlaySoundOnce(std::int32_t pan, std::int32_t volume, std::int32_t slot) { PlaySoundEx(pan, volume, 0, slot); }
+
+void StopSound(std::int32_t slot) {
+  if (LPDIRECTSOUNDBUFFER buffer = Slot(slot)) buffer->Stop();
+}
+
+void SetSoundFrequency(std::int32_t slot, std::uint32_t frequency) {
+  if (LPDIRECTSOUNDBUFFER buffer = Slot(slot)) buffer->SetFrequency(frequency);
+}
+
+bool IsSoundPlaying(std::int32_t slot) {
+  LPDIRECTSOUNDBUFFER buffer = Slot(slot);
+  if (!buffer) return false;
+  DWORD status = 0;
+  if (buffer->GetStatus(&status) != DS_OK) return false;
+  return status & DSBSTATUS_PLAYING;
+}
