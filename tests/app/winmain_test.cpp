@@ -102,15 +102,16 @@ TEST_P(RunEnds, DestroysOnceReleasesEverythingAndReturnsZero) {
   EXPECT_FALSE(RunFailed);
   EXPECT_TRUE(dt::MessageBoxesShown().empty());
   ExpectEndedCleanly();
-  // One destruction, then the display's releases, then input's (DirectInput
-  // was made; no controller is attached), then the quit message. Nothing the
-  // loop does after that reaches the platform.
+  // One destruction, then the display's releases, then sound's, then
+  // input's (DirectInput was made; no controller is attached), then the quit
+  // message. Nothing the loop does after that reaches the platform.
   const std::vector<std::string> expected = {
       "DestroyWindow",
       "Release surface 800x600 primary",
       "Release surface 800x600 video",
       "Release surface 16x16 video",
       "Release DirectDraw",
+      "Release DirectSound",
       "Release DirectInput",
       "PostQuitMessage 0",
   };

@@ -1,6 +1,7 @@
 // Every global of the system back to its start value, for test fixtures: a
 // test that fails half-way must leave nothing behind for the next one. The
-// display objects must already be released (or never made).
+// display objects must already be released (or never made); the sound bank
+// is released here.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include "input/joystick.h"
 #include "input/mouse.h"
 #include "platform/test_support.h"
+#include "sound/bank.h"
 
 namespace drelk_test {
 
@@ -65,6 +67,8 @@ inline void ResetSystemGlobals() {
   delete[] TextBuffer;
   TextBuffer = nullptr;
   ResetInputGlobals();
+  ReleaseDirectSound();
+  NextSoundSlot = 0;
   drelk::testing::ReleaseAllKeys();
   drelk::testing::EnableJournal(false);
 }

@@ -1,0 +1,256 @@
+// The sound bank on the headless audio device: the 400 slots and their
+// numbers, loading a slot again, playing looped and once, restarting, empty
+// and out-of-range slots, pan, volume and frequency reaching the buffer,
+// every fatal label with its one box and everything released, and loads
+// made while no device exists.
+#include "sound/bank.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
+#include "tests/support/shell_fixture.h"
+#include "tests/support/wave_files.h"
+
+// Tests make the next non-throwing allocations fail: the bank's reader is
+// the first the loader makes.
+std::atomic<int> g_failNothrowAllocations{0};
+
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  if (g_failNothrowAllocations.load() > 0) {
+    g_failNothrowAllocations.fetch_sub(1);
+    return nullptr;
+  }
+  return ::operator new(size);
+}
+
+namespace {
+
+namespace dt = drelk::testing;
+using drelk_test::Pcm16;
+using drelk_test::WaveBytes;
+using drelk_test::WaveLayout;
+using drelk_test::WriteBytes;
+
+// "Программа прервана\nОшибка в " in Windows-1251.
+const std::string kFatalPrefix =
+    "\xCF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xE0 \xEF\xF0\xE5\xF0\xE2\xE0\xED\xE0\n"
+    "\xCE\xF8\xE8\xE1\xEA\xE0 \xE2 ";
+
+std::vector<std::int16_t> Ramp(int frames) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i) out[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i * 11 + 500);
+  return out;
+}
+
+class Bank : public shell_test::ShellTest {
+ protected:
+  void SetUp() override {
+    ShellTest::SetUp();
+    scratch_.Enter();
+    MainWindow = drelk_test::MakeGameWindow();
+    ASSERT_NE(MainWindow, nullptr);
+    ShowWindow(MainWindow, SW_SHOW);
+    WaveLayout mono22;
+    mono22.rate = 22050;
+    ASSERT_TRUE(WriteBytes("ramp.wav", WaveBytes(Pcm16(Ramp(1000)), mono22)));     // 1000 frames
+    ASSERT_TRUE(WriteBytes("short.wav", WaveBytes(Pcm16(Ramp(100)), mono22)));     // 100 frames
+    WaveLayout deep;
+    deep.bits = 24;
+    ASSERT_TRUE(WriteBytes("deep.wav", WaveBytes(std::vector<std::uint8_t>(300, 1), deep)));
+  }
+  void TearDown() override {
+    g_failNothrowAllocations.store(0);
+    if (IsWindow(MainWindow)) DestroyWindow(MainWindow);
+    ShellTest::TearDown();
+    scratch_.Leave();
+  }
+
+  static void ExpectAllReleased() {
+    EXPECT_EQ(DirectSound, nullptr);
+    EXPECT_EQ(pWave, nullptr);
+    for (int i = 0; i < kSoundSlots; ++i) ASSERT_EQ(SoundBuffer[i], nullptr) << "slot " << i;
+    EXPECT_FALSE(dt::AudioDeviceOpen());
+  }
+
+  drelk_test::ScratchDir scratch_;
+};
+
+TEST_F(Bank, FourHundredSlotsInOrderThenMinusOne) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  for (int i = 0; i < kSoundSlots; ++i) ASSERT_EQ(LoadNextSound("short.wav"), i);
+  for (int again = 0; again < 2; ++again) {
+    EXPECT_EQ(LoadNextSound("short.wav"), -1);
+    EXPECT_EQ(NextSoundSlot, kSoundSlots);
+  }
+  EXPECT_TRUE(dt::MessageBoxesShown().empty());
+  for (int i = 0; i < kSoundSlots; ++i) ASSERT_NE(SoundBuffer[i], nullptr) << i;
+  ReleaseDirectSound();
+  ExpectAllReleased();
+  ReleaseDirectSound();  // again: nothing left to do
+  ExpectAllReleased();
+}
+
+TEST_F(Bank, SlotNumbersOutOfRangeAreRefusedQuietly) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t first = 3;
+  ASSERT_TRUE(LoadSound(first, "ramp.wav"));
+  WaveFile* reader = pWave;
+  for (std::int32_t n : {kSoundSlots, -1}) {
+    std::int32_t slot = n;
+    EXPECT_FALSE(LoadSound(slot, "short.wav"));
+    EXPECT_EQ(slot, n);
+    EXPECT_EQ(pWave, reader);
+    EXPECT_EQ(pWave->GetDataSize(), 2000u);
+  }
+  for (int i = 0; i < kSoundSlots; ++i) ASSERT_EQ(SoundBuffer[i] != nullptr, i == 3) << i;
+  EXPECT_TRUE(dt::MessageBoxesShown().empty());
+}
+
+TEST_F(Bank, LoadingASlotAgainReleasesItsBufferFirst) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  dt::EnableJournal(true);
+  std::int32_t slot = 5;
+  ASSERT_TRUE(LoadSound(slot, "ramp.wav"));
+  ASSERT_TRUE(LoadSound(slot, "short.wav"));
+  EXPECT_EQ(shell_test::JournalLinesStartingWith({"CreateSoundBuffer", "Release sound buffer"}),
+            (std::vector<std::string>{"CreateSoundBuffer 2000 bytes", "Release sound buffer 2000 bytes",
+                                      "CreateSoundBuffer 200 bytes"}));
+  ASSERT_NE(pWave, nullptr);
+  EXPECT_EQ(pWave->GetDataSize(), 200u);  // the second file's reader
+  // Its data is used up: the reader stands at the end after a load.
+  std::uint8_t b = 0x5A;
+  EXPECT_EQ(pWave->Read(&b, 1), 0u);
+}
+
+TEST_F(Bank, LoopingUntilStoppedOnceUntilItEnds) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t slot = 5;
+  ASSERT_TRUE(LoadSound(slot, "short.wav"));  // 100 frames at 22050: 200 at 44100
+  PlaySoundEx(0, 0, DSBPLAY_LOOPING, 5);
+  EXPECT_TRUE(IsSoundPlaying(5));
+  dt::PullAudio(2000);
+  EXPECT_TRUE(IsSoundPlaying(5));
+  StopSound(5);
+  EXPECT_FALSE(IsSoundPlaying(5));
+
+  PlaySoundOnce(0, 0, 5);
+  EXPECT_TRUE(IsSoundPlaying(5));
+  dt::PullAudio(199);
+  EXPECT_TRUE(IsSoundPlaying(5));
+  dt::PullAudio(1);
+  EXPECT_FALSE(IsSoundPlaying(5));
+}
+
+TEST_F(Bank, PlayingAgainRestartsFromTheBeginning) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t slot = 0;
+  ASSERT_TRUE(LoadSound(slot, "ramp.wav"));
+  SetSoundFrequency(0, 44100);  // one source frame an output frame
+  const auto ramp = Ramp(1000);
+  PlaySoundOnce(0, 0, 0);
+  EXPECT_EQ(dt::PullAudio(400)[2 * 399], ramp[399]);
+  PlaySoundOnce(0, 0, 0);
+  const auto out = dt::PullAudio(2);
+  EXPECT_EQ(out[0], ramp[0]);
+  EXPECT_EQ(out[2], ramp[1]);
+  // The frequency stays with the buffer across plays: still one a frame.
+  PlaySoundEx(0, 0, DSBPLAY_LOOPING, 0);
+  EXPECT_EQ(dt::PullAudio(3)[4], ramp[2]);
+}
+
+TEST_F(Bank, PanVolumeAndFrequencyReachTheBuffer) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t slot = 9;
+  ASSERT_TRUE(LoadSound(slot, "ramp.wav"));
+  const auto ramp = Ramp(1000);
+  SetSoundFrequency(9, 88200);  // twice the device's rate: every other frame
+  PlaySoundEx(DSBPAN_LEFT, -2000, 0, 9);  // left at -20 dB, right silent
+  const auto out = dt::PullAudio(100);
+  for (std::size_t j = 0; j < 100; ++j) {
+    ASSERT_NEAR(out[2 * j], ramp[2 * j] * 0.1, 1.0) << j;
+    ASSERT_EQ(out[2 * j + 1], 0) << j;
+  }
+  // The file's own rate back.
+  SetSoundFrequency(9, 0);
+  PlaySoundOnce(0, 0, 9);
+  const auto native = dt::PullAudio(3);  // 22050 on 44100: half a frame a frame
+  EXPECT_NEAR(native[2], (ramp[0] + ramp[1]) / 2.0, 0.5);
+  EXPECT_EQ(native[4], ramp[1]);
+}
+
+TEST_F(Bank, EmptyAndOutOfRangeSlotsDoNothing) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t slot = 1;
+  ASSERT_TRUE(LoadSound(slot, "ramp.wav"));
+  for (std::int32_t n : {7, kSoundSlots, -1}) {
+    SCOPED_TRACE(n);
+    PlaySoundEx(0, 0, DSBPLAY_LOOPING, n);
+    PlaySoundOnce(0, 0, n);
+    SetSoundFrequency(n, 8000);
+    StopSound(n);
+    EXPECT_FALSE(IsSoundPlaying(n));
+  }
+  for (std::int16_t s : dt::PullAudio(256)) ASSERT_EQ(s, 0);
+  EXPECT_FALSE(IsSoundPlaying(1));
+}
+
+TEST_F(Bank, LoadsWithoutADeviceAreRefusedQuietly) {
+  std::int32_t slot = 2;
+  EXPECT_FALSE(LoadSound(slot, "ramp.wav"));  // before InitDirectSound
+  EXPECT_EQ(LoadNextSound("ramp.wav"), -1);
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  ReleaseDirectSound();
+  EXPECT_FALSE(LoadSound(slot, "ramp.wav"));  // after the release
+  EXPECT_EQ(NextSoundSlot, 0);
+  EXPECT_TRUE(dt::MessageBoxesShown().empty());
+  EXPECT_TRUE(IsWindow(MainWindow));
+  ExpectAllReleased();
+}
+
+struct FatalCase {
+  const char* name;
+  const char* file;
+  void (*arrange)();
+  const char* label;
+};
+
+class BankFatal : public Bank, public ::testing::WithParamInterface<FatalCase> {};
+
+TEST_P(BankFatal, ReportsItsStepInOneBoxAndReleasesEverything) {
+  const FatalCase& c = GetParam();
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  ASSERT_EQ(LoadNextSound("short.wav"), 0);
+  ASSERT_EQ(LoadNextSound("short.wav"), 1);
+  if (c.arrange) c.arrange();
+  EXPECT_EQ(LoadNextSound(c.file), -1);
+  EXPECT_EQ(NextSoundSlot, 2);
+  const auto boxes = dt::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kFatalPrefix + c.label);
+  EXPECT_EQ(boxes[0].caption, "Drelk");
+  EXPECT_TRUE(FatalErrorShown);
+  EXPECT_FALSE(IsWindow(MainWindow));
+  ExpectAllReleased();
+  // The next load of the batch finds no device: refused, with no second box.
+  EXPECT_EQ(LoadNextSound("short.wav"), -1);
+  EXPECT_EQ(dt::MessageBoxesShown().size(), 1u);
+  ExpectAllReleased();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Labels, BankFatal,
+    ::testing::Values(FatalCase{"NoMemoryForTheReader", "short.wav", [] { g_failNothrowAllocations.store(1); },
+                                "pWave"},
+                      FatalCase{"MissingFile", "missing.wav", nullptr, "pWave-Open sounds"},
+                      FatalCase{"FormatTheDeviceRefuses", "deep.wav", nullptr, "CreateSoundBuffer"},
+                      FatalCase{"LockRefused", "short.wav", [] { dt::FailNextCall("Lock(DirectSoundBuffer)"); },
+                                "SoundBuffer[n]->Lock"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace

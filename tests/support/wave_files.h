@@ -1,0 +1,85 @@
+// Wave files made by the tests: the canonical 44-byte layout, the layouts
+// common tools write (a LIST chunk before the data, an 18-byte format
+// chunk), and tones to fill them with.
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace drelk_test {
+
+struct WaveLayout {
+  int channels = 1;
+  int bits = 16;
+  int rate = 44100;
+  int formatBytes = 16;    // 16, or 18 with a zero cbSize as some tools write
+  bool listChunk = false;  // a LIST chunk of odd length before the data
+  int formatTag = 1;
+};
+
+inline void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+}
+
+inline void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(tag[i]));
+}
+
+// A whole wave file around `data`.
+inline std::vector<std::uint8_t> WaveBytes(const std::vector<std::uint8_t>& data, const WaveLayout& l = {}) {
+  std::vector<std::uint8_t> body;
+  PutTag(body, "WAVE");
+  PutTag(body, "fmt ");
+  PutLe(body, static_cast<std::uint32_t>(l.formatBytes), 4);
+  const int align = l.channels * l.bits / 8;
+  PutLe(body, static_cast<std::uint32_t>(l.formatTag), 2);
+  PutLe(body, static_cast<std::uint32_t>(l.channels), 2);
+  PutLe(body, static_cast<std::uint32_t>(l.rate), 4);
+  PutLe(body, static_cast<std::uint32_t>(l.rate * align), 4);
+  PutLe(body, static_cast<std::uint32_t>(align), 2);
+  PutLe(body, static_cast<std::uint32_t>(l.bits), 2);
+  for (int i = 16; i < l.formatBytes; ++i) body.push_back(0);
+  if (l.listChunk) {
+    const std::string info("INFOISFT\x07\0\0\0Lavf59.", 19);  // odd: padded to 20
+    PutTag(body, "LIST");
+    PutLe(body, static_cast<std::uint32_t>(info.size()), 4);
+    for (char ch : info) body.push_back(static_cast<std::uint8_t>(ch));
+    body.push_back(0);
+  }
+  PutTag(body, "data");
+  PutLe(body, static_cast<std::uint32_t>(data.size()), 4);
+  body.insert(body.end(), data.begin(), data.end());
+  std::vector<std::uint8_t> file;
+  PutTag(file, "RIFF");
+  PutLe(file, static_cast<std::uint32_t>(body.size()), 4);
+  file.insert(file.end(), body.begin(), body.end());
+  return file;
+}
+
+inline bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// 16-bit little-endian samples as bytes.
+inline std::vector<std::uint8_t> Pcm16(const std::vector<std::int16_t>& samples) {
+  std::vector<std::uint8_t> out;
+  for (std::int16_t s : samples) PutLe(out, static_cast<std::uint16_t>(s), 2);
+  return out;
+}
+
+// amplitude x cos(2 pi hz t + phase) at `rate`, `frames` frames, rounded.
+inline std::vector<std::int16_t> Tone(double hz, int rate, int frames, double amplitude, double phase = 0.0) {
+  std::vector<std::int16_t> out(static_cast<std::size_t>(frames));
+  for (int i = 0; i < frames; ++i)
+    out[static_cast<std::size_t>(i)] =
+        static_cast<std::int16_t>(std::lround(amplitude * std::cos(2.0 * M_PI * hz * i / rate + phase)));
+  return out;
+}
+
+}  // namespace drelk_test
