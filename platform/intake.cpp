@@ -7,30 +7,13 @@
 #include "platform/intake.h"
 
 #include "platform/ddraw/ddraw_state.h"
+#include "platform/win32/key_data.h"
+#include "platform/win32/mouse.h"
 #include "platform/win32/queue.h"
 #include "platform/win32/window_state.h"
 
 namespace drelk::platform {
 
-namespace {
-
-LPARAM PointParam(const PlatformEvent& event) {
-  return MAKELPARAM(static_cast<WORD>(event.x), static_cast<WORD>(event.y));
-}
-
-// The MK_ flags that mouse messages carry: the buttons down now.
-WPARAM MouseKeyFlags() {
-  return (KeyIsDown(VK_LBUTTON) ? MK_LBUTTON : 0) | (KeyIsDown(VK_RBUTTON) ? MK_RBUTTON : 0);
-}
-
-UINT MouseButtonMessage(const PlatformEvent& event) {
-  const bool left = event.button == 0;
-  if (!event.down) return left ? WM_LBUTTONUP : WM_RBUTTONUP;
-  if (event.doubleClick) return left ? WM_LBUTTONDBLCLK : WM_RBUTTONDBLCLK;
-  return left ? WM_LBUTTONDOWN : WM_RBUTTONDOWN;
-}
-
-}  // namespace
 
 void PostPlatformEvent(const PlatformEvent& event) {
   HWND window = EventWindow();
@@ -38,22 +21,20 @@ void PostPlatformEvent(const PlatformEvent& event) {
     case PlatformEvent::Kind::KeyDown:
     case PlatformEvent::Kind::KeyUp: {
       const bool down = event.kind == PlatformEvent::Kind::KeyDown;
+      const bool wasDown = KeyIsDown(event.vk);
       SetKeyState(event.vk, down);
       PostToWindow(window, down ? WM_KEYDOWN : WM_KEYUP, static_cast<WPARAM>(event.vk & 0xFF),
-                   down ? 1 : static_cast<LPARAM>(0xC0000001u));
+                   KeyMessageParam(event.vk & 0xFF, down, wasDown));
       break;
     }
     case PlatformEvent::Kind::Char:
-      PostToWindow(window, WM_CHAR, event.ch, 1);
+      // Text typed with a key goes with its key-down, for TranslateMessage;
+      // text with no key of its own (an input method's) comes at once.
+      if (!AddCharToLastKeyDown(window, event.ch)) PostToWindow(window, WM_CHAR, event.ch, 1);
       break;
     case PlatformEvent::Kind::MouseMove:
-      // The mouse core takes the position here, before the message.
-      PostToWindow(window, WM_MOUSEMOVE, MouseKeyFlags(), PointParam(event));
-      break;
     case PlatformEvent::Kind::MouseButton:
-      // The mouse core takes the button here, before the message.
-      SetKeyState(event.button == 0 ? VK_LBUTTON : VK_RBUTTON, event.down);
-      PostToWindow(window, MouseButtonMessage(event), MouseKeyFlags(), PointParam(event));
+      TakeMouseEvent(event);
       break;
     case PlatformEvent::Kind::Close:
       PostToWindow(window, WM_CLOSE, 0, 0);

@@ -24,7 +24,7 @@ struct PlatformEvent {
     KeyUp,            // vk
     Char,             // ch: a typed character as a Windows-1251 code
     MouseMove,        // x, y in display pixels
-    MouseButton,      // button 0 left, 1 right; down; doubleClick
+    MouseButton,      // button 0 left, 1 right; down; x, y; doubleClick (see win32/mouse.h)
     Close,            // the desktop asks the window to close (Alt+F4, the close button)
     Minimised,        // the window lost the display (focus loss in full screen)
     Restored,         // the window has the display again
@@ -37,7 +37,7 @@ struct PlatformEvent {
   int y = 0;
   int button = 0;
   bool down = false;
-  bool doubleClick = false;
+  bool doubleClick = false;  // scripted; the core finds the desktop's double clicks itself
   std::uint8_t ch = 0;
   int device = -1;
 };

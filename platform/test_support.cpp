@@ -16,6 +16,7 @@
 #include "platform/dinput/dinput_state.h"
 #include "platform/dsound/dsound_state.h"
 #include "platform/intake.h"
+#include "platform/win32/mouse.h"
 #include "platform/win32/queue.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_state.h"
@@ -31,6 +32,7 @@ void UseHeadlessBackend() {
   platform::ResetDirectDraw();
   platform::ResetWindows();
   platform::ResetQueue();
+  platform::ResetMouse();
   platform::ResetResources();
   platform::ResetDiagnostics();
   platform::ResetDirectInput();
@@ -98,15 +100,30 @@ void PostMouseMove(int x, int y) {
   PlatformEvent e;
   e.x = x;
   e.y = y;
+  if (auto* h = HeadlessVideo()) {
+    h->pointerX = x;
+    h->pointerY = y;
+  }
   Queue(PlatformEvent::Kind::MouseMove, e);
 }
 
-void PostMouseButton(int button, bool down, bool doubleClick) {
+void PostMouseButtonAt(int x, int y, int button, bool down, bool doubleClick) {
   PlatformEvent e;
+  e.x = x;
+  e.y = y;
   e.button = button;
   e.down = down;
   e.doubleClick = doubleClick;
+  if (auto* h = HeadlessVideo()) {
+    h->pointerX = x;
+    h->pointerY = y;
+  }
   Queue(PlatformEvent::Kind::MouseButton, e);
+}
+
+void PostMouseButton(int button, bool down, bool doubleClick) {
+  auto* h = HeadlessVideo();
+  PostMouseButtonAt(h ? h->pointerX : 0, h ? h->pointerY : 0, button, down, doubleClick);
 }
 
 int AttachVirtualJoystick(const std::string& name, int axes, int buttons, int hats) {

@@ -35,9 +35,18 @@ void ReleaseAllKeys();
 
 // Desktop events, delivered on the next PeekMessageA as a backend would.
 void PostKeyEvent(int virtualKey, bool down);
+// Typed text, as a backend reports it after its key: posted right after a
+// PostKeyEvent(key, true), it goes with that key-down and TranslateMessage
+// makes its WM_CHAR (with the key's data); otherwise WM_CHAR comes at once.
 void PostCharEvent(std::uint8_t cp1251);
+// The mouse: positions in display pixels. A button goes down or up where the
+// mouse is (the last position posted, (0, 0) at first); PostMouseButtonAt
+// is a click somewhere new, which the platform announces with a move first.
+// The platform finds double clicks itself (two presses within 500 ms and 4
+// pixels, for a class with CS_DBLCLKS); doubleClick makes a press one.
 void PostMouseMove(int x, int y);
 void PostMouseButton(int button, bool down, bool doubleClick = false);
+void PostMouseButtonAt(int x, int y, int button, bool down, bool doubleClick = false);
 void PostMinimise();  // WM_ACTIVATE(WA_INACTIVE, minimised) and video surfaces lost
 void PostRestore();   // WM_ACTIVATE(WA_ACTIVE, 0); the display is held again
 void PostClose();     // WM_CLOSE, as the window manager's close request

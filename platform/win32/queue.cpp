@@ -6,8 +6,12 @@
 // that GetAsyncKeyState reads is the state after those events; then it hands
 // out posted messages in order, then WM_QUIT, then due WM_TIMER messages
 // (timers are generated, never queued, as on the desktop this mirrors).
+// Typed characters travel with the WM_KEYDOWN that made them until
+// TranslateMessage turns them into WM_CHAR, right after that key-down; mouse
+// moves at the end of the queue merge, as the desktop's do.
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "platform/win32/queue.h"
@@ -27,8 +31,14 @@ struct Timer {
   DWORD due;
 };
 
+struct Posted {
+  MSG msg;
+  std::string chars;  // a key-down's typed characters, Windows-1251
+};
+
 struct Queue {
-  std::deque<MSG> posted;
+  std::deque<Posted> posted;
+  Posted lastKeyDown;  // the last key-down taken, for TranslateMessage
   bool quitPending = false;
   int quitCode = 0;
   std::vector<Timer> timers;
@@ -45,13 +55,36 @@ Queue& Q() {
 void PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!window) return;
   MSG msg{window, message, wParam, lParam, timeGetTime(), POINT{0, 0}};
-  Q().posted.push_back(msg);
+  Q().posted.push_back(Posted{msg, {}});
+}
+
+void PostMouseMoveToWindow(HWND window, WPARAM keyFlags, LPARAM position) {
+  if (!window) return;
+  Queue& q = Q();
+  if (!q.posted.empty()) {
+    MSG& last = q.posted.back().msg;
+    if (last.hwnd == window && last.message == WM_MOUSEMOVE && last.wParam == keyFlags) {
+      last.lParam = position;
+      last.time = timeGetTime();
+      return;
+    }
+  }
+  PostToWindow(window, WM_MOUSEMOVE, keyFlags, position);
+}
+
+bool AddCharToLastKeyDown(HWND window, std::uint8_t ch) {
+  Queue& q = Q();
+  if (!window || q.posted.empty()) return false;
+  Posted& last = q.posted.back();
+  if (last.msg.hwnd != window || last.msg.message != WM_KEYDOWN) return false;
+  last.chars.push_back(static_cast<char>(ch));
+  return true;
 }
 
 void ForgetWindowMessages(HWND window) {
   Queue& q = Q();
   q.posted.erase(std::remove_if(q.posted.begin(), q.posted.end(),
-                                [window](const MSG& m) { return m.hwnd == window; }),
+                                [window](const Posted& p) { return p.msg.hwnd == window; }),
                  q.posted.end());
   q.timers.erase(std::remove_if(q.timers.begin(), q.timers.end(),
                                 [window](const Timer& t) { return t.window == window; }),
@@ -80,9 +113,12 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
     return m.message >= filterMin && m.message <= filterMax;
   };
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
-    if (!matches(*it)) continue;
-    *msg = *it;
-    if (remove) q.posted.erase(it);
+    if (!matches(it->msg)) continue;
+    *msg = it->msg;
+    if (remove) {
+      if (it->msg.message == WM_KEYDOWN) q.lastKeyDown = std::move(*it);
+      q.posted.erase(it);
+    }
     return TRUE;
   }
   // WM_QUIT comes whatever the filter asks for, as on the desktop.
@@ -105,8 +141,20 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-  // Typed characters arrive from the backend as WM_CHAR already.
-  return msg && (msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN);
+  if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  // The characters of the key-down just taken come next, before anything
+  // else waiting, with the key's data; a key-down translated twice, or one
+  // that is not the last taken, types nothing.
+  Posted& last = Q().lastKeyDown;
+  const MSG& k = last.msg;
+  if (!last.chars.empty() && k.hwnd == msg->hwnd && k.message == msg->message && k.wParam == msg->wParam &&
+      k.lParam == msg->lParam && k.time == msg->time) {
+    auto& posted = Q().posted;
+    for (auto c = last.chars.rbegin(); c != last.chars.rend(); ++c)
+      posted.push_front(Posted{MSG{k.hwnd, WM_CHAR, static_cast<std::uint8_t>(*c), k.lParam, k.time, k.pt}, {}});
+    last.chars.clear();
+  }
+  return TRUE;
 }
 
 LRESULT DispatchMessageA(const MSG* msg) {

@@ -88,6 +88,7 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   if (!window) return nullptr;
   window->proc = entry->wc.lpfnWndProc;
   window->className = entry->name;
+  window->classStyle = entry->wc.style;
   window->title = windowName ? windowName : "";
   window->style = style;
   window->exStyle = exStyle;

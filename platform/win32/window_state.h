@@ -9,6 +9,7 @@
 struct HWND__ {
   WNDPROC proc = nullptr;
   std::string className;
+  UINT classStyle = 0;  // CS_DBLCLKS: presses can be double clicks
   std::string title;
   DWORD style = 0;
   DWORD exStyle = 0;

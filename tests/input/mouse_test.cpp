@@ -225,6 +225,36 @@ TEST_F(MouseTest, TypedCharactersKeepTheLastCodeAndItsKeyData) {
   EXPECT_EQ(LeftPressX, -1);
 }
 
+// Through the platform's queue, as the main loop takes it: a click at a new
+// place is recorded there, a quick second one is a double click, and typed
+// text arrives with its key's data.
+TEST_F(MouseTest, FromTheDesktopThroughTheQueue) {
+  namespace dt = drelk::testing;
+  const auto pump = [] {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessageA(&msg);
+    }
+  };
+  dt::PostMouseButtonAt(15, 15, 0, true);
+  dt::PostMouseButton(0, false);
+  dt::PostMouseButton(0, true);
+  pump();
+  EXPECT_EQ(LeftDoubleClick, 1);
+  EXPECT_EQ(LeftButtonDown, 0);  // the double click's own rule
+  EXPECT_TRUE(WasLeftPressed(10, 10, 5, 5));
+  EXPECT_TRUE(WasLeftReleased(15, 15, 0, 0));
+  EXPECT_TRUE(IsMouseOver(15, 15, 0, 0));
+
+  dt::PostKeyEvent(VK_OEM_1, true);
+  dt::PostCharEvent(0xE6);  // "ж" on a Russian layout
+  pump();
+  EXPECT_EQ(LastChar, 0xE6);
+  EXPECT_EQ(LastCharKeyData, 0x00270001);
+  EXPECT_EQ(CharAvailable, 1);
+}
+
 TEST_F(MouseTest, OtherMessagesChangeNothing) {
   Move(3, 4);
   for (UINT message : {WM_KEYDOWN, WM_KEYUP, WM_TIMER, static_cast<UINT>(0x0207) /* middle button */}) {

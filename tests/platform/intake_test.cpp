@@ -26,9 +26,11 @@ struct Case {
 void PressLeft() { dt::PostMouseButton(0, true); }
 
 const Case kCases[] = {
-    {"KeyDown", nullptr, [] { dt::PostKeyEvent(VK_F3, true); }, WM_KEYDOWN, VK_F3, 1},
+    // Key data: repeat count 1, F3's scan code 0x3D; going up, also the key
+    // was down and is going up.
+    {"KeyDown", nullptr, [] { dt::PostKeyEvent(VK_F3, true); }, WM_KEYDOWN, VK_F3, 0x003D0001},
     {"KeyUp", nullptr, [] { dt::PostKeyEvent(VK_F3, false); }, WM_KEYUP, VK_F3,
-     static_cast<LPARAM>(0xC0000001u)},
+     static_cast<LPARAM>(0xC03D0001u)},
     {"Char", nullptr, [] { dt::PostCharEvent(0xE0); }, WM_CHAR, 0xE0, 1},
     {"MouseMove", nullptr, [] { dt::PostMouseMove(640, 480); }, WM_MOUSEMOVE, 0, MAKELPARAM(640, 480)},
     {"MouseMoveWithLeftHeld", PressLeft, [] { dt::PostMouseMove(3, 4); }, WM_MOUSEMOVE, MK_LBUTTON,
@@ -50,7 +52,8 @@ class Intake : public ::testing::Test {
  protected:
   void SetUp() override {
     dt::UseHeadlessBackend();
-    window_ = drelk_test::MakeWindow("intake test", DefWindowProcA, 64, 48);
+    // A class that asks for double clicks, as the system's does.
+    window_ = drelk_test::MakeWindow("intake test", DefWindowProcA, 64, 48, CS_DBLCLKS);
     ASSERT_NE(window_, nullptr);
   }
   void TearDown() override { dt::UseHeadlessBackend(); }

@@ -17,7 +17,9 @@ namespace drelk_test {
 
 // The window "game" with WindowProc, at the screen size as it stands (1024 x
 // 768 before the display starts), as WinMain makes it.
-inline HWND MakeGameWindow() { return MakeWindow("game", WindowProc, ScreenWidth, ScreenHeight); }
+inline HWND MakeGameWindow() {
+  return MakeWindow("game", WindowProc, ScreenWidth, ScreenHeight, CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS);
+}
 
 // WinMain's start-up up to the display: MainWindow made and shown (so
 // AppActive is 1), the screen set to 800 x 600, InitDirectDraw at the depth

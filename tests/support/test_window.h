@@ -8,10 +8,12 @@
 
 namespace drelk_test {
 
-// Registers the class `className` with `proc` and makes a borderless window
-// of it at (0, 0), width x height, not yet shown. Null when either step fails.
-inline HWND MakeWindow(const char* className, WNDPROC proc, int width, int height) {
+// Registers the class `className` with `proc` (and the class style) and
+// makes a borderless window of it at (0, 0), width x height, not yet shown.
+// Null when either step fails.
+inline HWND MakeWindow(const char* className, WNDPROC proc, int width, int height, UINT classStyle = 0) {
   WNDCLASSA wc{};
+  wc.style = classStyle;
   wc.lpfnWndProc = proc;
   wc.lpszClassName = className;
   if (!RegisterClassA(&wc)) return nullptr;

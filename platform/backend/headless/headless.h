@@ -27,6 +27,8 @@ struct HeadlessVideoState {
   int unmaps = 0;
   // Desktop events waiting for the next PumpEvents, in order.
   std::vector<PlatformEvent> pending;
+  int pointerX = 0;  // where the test's mouse is: its buttons press there
+  int pointerY = 0;
   std::uint32_t clock = 0;  // what timeGetTime reads
 };
 

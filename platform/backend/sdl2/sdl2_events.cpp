@@ -103,7 +103,7 @@ static void Sdl2OnMouseButton(const Sdl2State& state, const SDL_MouseButtonEvent
     return;
   }
   event.down = button.type == SDL_MOUSEBUTTONDOWN;
-  event.doubleClick = event.down && button.clicks == 2;
+  // Double clicks are the core's to find, by the desktop's time and box.
   Sdl2ToDisplay(state.viewport, state.modeWidth, state.modeHeight, button.x, button.y, &event.x, &event.y);
   PostPlatformEvent(event);
 }
