@@ -5,6 +5,8 @@
 // buffer's state; the format (mono or stereo) is a template argument.
 #include "platform/dsound/mixer.h"
 
+#include "platform/dsound/mix_kernels.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,10 +16,10 @@ namespace drelk::platform {
 
 namespace {
 
-struct Gains {
-  float left;
-  float right;
-};
+using Gains = MixGains;
+
+// Decided once: the processor's AVX2 kernels for runs of 8 frames and more.
+const bool g_avx2 = ProcessorHasAvx2();
 
 Gains UnpackGains(std::uint64_t word) {
   Gains g;
@@ -38,6 +40,13 @@ inline float Fraction(std::uint64_t position) {
 template <int Channels>
 std::uint64_t MixRun(const std::int16_t* data, std::uint64_t position, std::uint64_t step, Gains g, float* sum,
                      int count) {
+  if (g_avx2 && count >= 8) {
+    const int groups = count & ~7;
+    position = Channels == 1 ? MixRunMonoAvx2(data, position, step, g, sum, groups)
+                             : MixRunStereoAvx2(data, position, step, g, sum, groups);
+    sum += 2 * groups;
+    count -= groups;
+  }
   for (int i = 0; i < count; ++i) {
     const std::size_t at = static_cast<std::size_t>(position >> 32) * Channels;
     const float f = Fraction(position);

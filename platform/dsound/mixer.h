@@ -103,7 +103,7 @@ class Mixer {
     Voice* voice;
     MixSamples* samples;
   };
-  static constexpr int kChunkFrames = 256;
+  static constexpr int kChunkFrames = 1024;
 
   void Retire(Table* table, Voice* voice, MixSamples* samples);
   void MixChunk(int frames);
