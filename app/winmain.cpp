@@ -7,6 +7,7 @@
 #include "app/winmain.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/frame.h"
 #include "display/bitmap.h"
@@ -14,6 +15,7 @@
 #include "display/display.h"
 #include "input/joystick.h"
 #include "input/mouse.h"
+#include "platform/replay/replay.h"
 #include "sound/bank.h"
 
 HWND MainWindow = nullptr;
@@ -108,7 +110,10 @@ void ShowFatalError(HWND window, const char* label) {
   DestroyWindow(window);
 }
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+namespace {
+
+// The program from the window class to the end of the main loop.
+void RunProgram(HINSTANCE instance, int showCommand) {
   WNDCLASSA wc{};
   wc.style = CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS;
   wc.lpfnWndProc = WindowProc;
@@ -122,14 +127,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   wc.lpszClassName = "game";
   if (!RegisterClassA(&wc)) {
     NoteSilentFailure("the window class \"game\" could not be registered");
-    return 0;
+    return;
   }
 
   MainWindow = CreateWindowExA(0, "game", "game", WS_POPUP, 0, 0, ScreenWidth, ScreenHeight, nullptr,
                                nullptr, instance, nullptr);
   if (!MainWindow) {
     NoteSilentFailure("the window \"game\" could not be created");
-    return 0;
+    return;
   }
   ShowWindow(MainWindow, showCommand);
   UpdateWindow(MainWindow);
@@ -140,14 +145,14 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
 
   if (!InitDirectSound(MainWindow)) {
     ShowFatalError(MainWindow, "InitDirectSound");
-    return 0;
+    return;
   }
   ScreenWidth = 800;
   ScreenHeight = 600;
   ColorDepth = 32;
   if (!InitDirectDraw(MainWindow, ColorDepth)) {
     ShowFatalError(MainWindow, "InitDirectDraw");
-    return 0;
+    return;
   }
   InitColors();
 
@@ -169,5 +174,20 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     if ((GetAsyncKeyState(VK_F12) & 0x8000) && Canvas && IsWindow(MainWindow))
       SaveBitmapFile(0, 0, ScreenWidth, ScreenHeight, Canvas, "screen.bmp");
   }
+}
+
+}  // namespace
+
+// A recording (DRELK_RECORD) or a replay (DRELK_REPLAY) covers the whole
+// run; a replay file that is refused ends the run before it starts, as does a
+// recording that cannot be written or a replay that left its recording.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
+  std::string why;
+  if (!drelk::platform::StartSessionFromEnvironment(&why)) {
+    NoteSilentFailure(why.c_str());
+    return 0;
+  }
+  RunProgram(instance, showCommand);
+  if (!drelk::platform::FinishReplaySession(&why)) NoteSilentFailure(why.c_str());
   return 0;
 }

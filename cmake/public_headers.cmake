@@ -12,6 +12,7 @@ set(DRELK_PUBLIC_HEADERS
   app/fatal.h
   app/fps.h
   app/frame.h
+  app/replay_run.h
   app/winmain.h
   display/bitmap.h
   display/colors.h
@@ -30,6 +31,7 @@ set(DRELK_PUBLIC_HEADERS
   platform/dinput/dinput.h
   platform/dsound/dsound.h
   platform/gdi/gdi.h
+  platform/test_replay.h
   platform/test_support.h
   platform/win32/com.h
   platform/win32/win32.h

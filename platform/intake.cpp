@@ -7,6 +7,7 @@
 #include "platform/intake.h"
 
 #include "platform/ddraw/ddraw_state.h"
+#include "platform/replay/replay.h"
 #include "platform/win32/key_data.h"
 #include "platform/win32/mouse.h"
 #include "platform/win32/queue.h"
@@ -14,8 +15,9 @@
 
 namespace drelk::platform {
 
-
 void PostPlatformEvent(const PlatformEvent& event) {
+  // Recorded here; dropped here while a replay feeds the core instead.
+  if (!ReplayTakesEvent(event)) return;
   HWND window = EventWindow();
   switch (event.kind) {
     case PlatformEvent::Kind::KeyDown:

@@ -16,6 +16,7 @@
 #include "platform/dinput/dinput_state.h"
 #include "platform/dsound/dsound_state.h"
 #include "platform/intake.h"
+#include "platform/replay/replay.h"
 #include "platform/win32/mouse.h"
 #include "platform/win32/queue.h"
 #include "platform/win32/resources.h"
@@ -36,6 +37,7 @@ void UseHeadlessBackend() {
   platform::ResetResources();
   platform::ResetDiagnostics();
   platform::ResetDirectInput();
+  platform::ResetReplaySession();
   // Each device whose list has a headless driver takes it; a device whose
   // list has none keeps its selection and is not started here.
   platform::SelectVideo("headless");

@@ -9,6 +9,7 @@
 #include "platform/backend/audio.h"
 #include "platform/backend/joystick.h"
 #include "platform/backend/video.h"
+#include "platform/replay/replay.h"
 
 namespace drelk::platform {
 
@@ -72,7 +73,8 @@ AudioBackend& CurrentAudio() { return g_audio.Current(); }
 bool SelectAudio(const char* name) { return g_audio.Select(name); }
 const char* SelectedAudioName() { return g_audio.SelectedName(); }
 
-JoystickBackend& CurrentJoystick() { return g_joystick.Current(); }
+JoystickBackend& CurrentJoystick() { return ReplayJoystick(g_joystick.Current()); }
+JoystickBackend& JoystickDriverInUse() { return g_joystick.Current(); }
 bool SelectJoystick(const char* name) { return g_joystick.Select(name); }
 
 }  // namespace drelk::platform

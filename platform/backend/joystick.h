@@ -63,7 +63,11 @@ struct JoystickDriver {
 
 extern const JoystickDriver* const kJoystickDrivers[];
 
+// The driver the joystick core talks to: the selected one, or while a
+// recording or replay runs, the session's driver over it (replay/replay.h).
 JoystickBackend& CurrentJoystick();
+// The selected driver itself, whatever session runs.
+JoystickBackend& JoystickDriverInUse();
 bool SelectJoystick(const char* name);
 
 }  // namespace drelk::platform

@@ -14,6 +14,7 @@
 #include "platform/backend/video.h"
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/diagnostics.h"
+#include "platform/replay/replay.h"
 #include "platform/win32/window_state.h"
 
 const GUID IID_IDirectDraw7 = {0x15e65ec0, 0x3b9c, 0x11d2, {0xb9, 0x2f, 0x00, 0x60, 0x97, 0x97, 0xea, 0x5b}};
@@ -188,6 +189,7 @@ void PresentPrimary(SurfaceState* primary) {
     frame.bitsPerPixel = primary->bitsPerPixel;
   }
   CurrentVideo().Present(frame);
+  ReplayFramePresented(frame);
 }
 
 }  // namespace drelk::platform

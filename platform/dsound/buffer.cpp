@@ -10,6 +10,7 @@
 
 #include "platform/diagnostics.h"
 #include "platform/dsound/dsound_state.h"
+#include "platform/replay/replay.h"
 
 using namespace drelk::platform;
 
@@ -175,5 +176,7 @@ HRESULT IDirectSoundBuffer::GetStatus(LPDWORD status) {
   if (!s->device) return DSERR_UNINITIALIZED;
   const std::uint32_t control = s->voice->control.load();
   if (control & kVoicePlaying) *status = DSBSTATUS_PLAYING | (control & kVoiceLooping ? DSBSTATUS_LOOPING : 0);
+  // The answer follows the mixer's thread: a recording keeps it, a replay gives it back.
+  ReplayDeviceReading(DeviceReading::SoundStatus, status, sizeof *status);
   return DS_OK;
 }

@@ -18,6 +18,7 @@
 
 #include "platform/backend/video.h"
 #include "platform/diagnostics.h"
+#include "platform/replay/replay.h"
 #include "platform/win32/window_state.h"
 
 namespace drelk::platform {
@@ -104,7 +105,7 @@ using namespace drelk::platform;
 
 BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags) {
   if (!msg) return FALSE;
-  CurrentVideo().PumpEvents();
+  ReplayPumpEvents();  // the backend's PumpEvents, recorded or replayed
   Queue& q = Q();
   const bool remove = removeFlags & PM_REMOVE;
   const auto matches = [&](const MSG& m) {
@@ -202,4 +203,4 @@ SHORT GetAsyncKeyState(int virtualKey) {
   return Q().keys[virtualKey] ? static_cast<SHORT>(0x8000) : static_cast<SHORT>(0);
 }
 
-DWORD timeGetTime() { return CurrentVideo().Milliseconds(); }
+DWORD timeGetTime() { return ReplayClock(CurrentVideo().Milliseconds()); }

@@ -73,7 +73,7 @@ class HeadlessJoystick final : public JoystickBackend {
 
 JoystickBackend* HeadlessJoystickCreate() { return new HeadlessJoystick; }
 
-HeadlessJoystick* Headless() { return dynamic_cast<HeadlessJoystick*>(&CurrentJoystick()); }
+HeadlessJoystick* Headless() { return dynamic_cast<HeadlessJoystick*>(&JoystickDriverInUse()); }
 
 VirtualController* Controller(int instanceId) {
   HeadlessJoystick* h = Headless();

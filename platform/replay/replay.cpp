@@ -1,0 +1,401 @@
+// The recording and replay session; see replay.h.
+//
+// Layer: platform, portable core. Needs the video backend (its PumpEvents),
+// the intake (to hand replayed events on) and the file's writer and reader.
+// One session at a time, on the game's thread.
+#include "platform/replay/replay.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace drelk::platform {
+
+ReplayMode g_replayMode = ReplayMode::Off;
+
+namespace {
+
+struct Recorder {
+  ReplayWriter writer;
+  std::uint32_t pumps = 0;
+  std::uint32_t lastEventPump = 0;
+  bool inPump = false;
+};
+
+struct Player {
+  ReplayStream stream;
+  std::size_t pos = 0;
+  ReplayRecord head;
+  bool atEnd = false;
+  std::uint32_t clock = 0;          // the last clock value decoded
+  std::uint32_t clockLeft = 0;      // readings the head Clock record still gives
+  std::uint32_t pumps = 0;
+  std::uint32_t eventPump = 0;      // the pump the head Event belongs to
+  std::uint32_t lastEventPump = 0;
+  bool delivering = false;
+  const std::uint8_t* lastReading[kDeviceReadingKinds] = {};
+  std::size_t lastReadingSize[kDeviceReadingKinds] = {};
+};
+
+struct Session {
+  Recorder recorder;
+  Player player;
+  ReplayOptions options;
+  std::string path;
+  int frames = 0;
+  bool fromEnvironment = false;
+  bool closePending = false;  // out of step: close the window at the next pump
+  ReplayOutcome outcome;       // the session's, moved to `last` at its finish
+  ReplayOutcome last;
+  bool environmentIgnored = false;
+};
+
+Session& S() {
+  static Session session;
+  return session;
+}
+
+const char* TagName(const ReplayRecord& r, bool atEnd) {
+  if (atEnd) return "its end";
+  switch (r.tag) {
+    case RecordTag::End:
+      return "its end";
+    case RecordTag::Frame:
+      return "a presented frame";
+    case RecordTag::Clock:
+      return "a clock reading";
+    case RecordTag::Event:
+      return "a desktop event";
+    case RecordTag::Reading:
+    case RecordTag::RepeatReading:
+      return "a device's answer";
+  }
+  return "a record";
+}
+
+// Decodes the record at the player's position into its head. The stream was
+// checked whole when it was loaded, so a failure here cannot happen; it is
+// taken as the end all the same.
+void NextHead(Player& p) {
+  if (!DecodeRecord(p.stream.records.data(), p.stream.records.size(), &p.pos, p.stream.checksums, p.clock,
+                    &p.head) ||
+      p.head.tag == RecordTag::End) {
+    p.atEnd = true;
+    return;
+  }
+  if (p.head.tag == RecordTag::Clock) {
+    p.clock = p.head.value;
+    p.clockLeft = p.head.repeats + 1;
+  } else if (p.head.tag == RecordTag::Event) {
+    p.eventPump = p.lastEventPump + p.head.pumpDelta;
+  }
+}
+
+void OutOfStep(const char* asked) {
+  Session& s = S();
+  Player& p = s.player;
+  s.outcome.error = "replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
+                    ": the game asked for " + asked + " where the recording has " + TagName(p.head, p.atEnd);
+  g_replayMode = ReplayMode::Off;
+  s.closePending = true;
+}
+
+// Hands the core the head events that belong here: those posted outside a
+// pump after the pumps counted so far (`inPump` false), or this pump's own.
+void Deliver(bool inPump) {
+  Player& p = S().player;
+  while (g_replayMode == ReplayMode::Replaying && !p.atEnd && p.head.tag == RecordTag::Event &&
+         p.head.outsidePump != inPump && p.eventPump == p.pumps) {
+    const PlatformEvent event = p.head.event;
+    p.lastEventPump = p.eventPump;
+    NextHead(p);
+    p.delivering = true;
+    PostPlatformEvent(event);
+    p.delivering = false;
+  }
+}
+
+// The head record when it is of the kind asked for, else out of step.
+bool Expect(RecordTag tag, const char* asked) {
+  Deliver(false);
+  if (g_replayMode != ReplayMode::Replaying) return false;
+  Player& p = S().player;
+  if (p.atEnd || p.head.tag != tag) {
+    OutOfStep(asked);
+    return false;
+  }
+  return true;
+}
+
+void BeginSession(const std::string& path, const ReplayOptions& options) {
+  Session& s = S();
+  s.path = path;
+  s.options = options;
+  s.frames = 0;
+  s.closePending = false;
+  s.outcome = ReplayOutcome{};
+}
+
+void EndSession(bool ok, std::string error) {
+  Session& s = S();
+  s.outcome.ok = ok;
+  s.outcome.error = std::move(error);
+  s.outcome.frames = s.frames;
+  s.last = std::move(s.outcome);
+  s.outcome = ReplayOutcome{};
+  s.player.stream = ReplayStream{};
+  g_replayMode = ReplayMode::Off;
+  s.fromEnvironment = false;
+}
+
+// Drops the session running, if any, leaving the last outcome alone.
+void DropSession() {
+  Session& s = S();
+  s.recorder.writer.Abandon();
+  s.player.stream = ReplayStream{};
+  s.outcome = ReplayOutcome{};
+  s.closePending = false;
+  s.fromEnvironment = false;
+  g_replayMode = ReplayMode::Off;
+}
+
+}  // namespace
+
+// Hooks.
+
+void ReplayPumpEvents() {
+  Session& s = S();
+  if (s.closePending) {
+    s.closePending = false;
+    PlatformEvent close;
+    close.kind = PlatformEvent::Kind::Close;
+    PostPlatformEvent(close);
+  }
+  if (g_replayMode == ReplayMode::Recording) {
+    ++s.recorder.pumps;
+    s.recorder.inPump = true;
+    CurrentVideo().PumpEvents();
+    s.recorder.inPump = false;
+    return;
+  }
+  if (g_replayMode == ReplayMode::Replaying) {
+    Deliver(false);
+    ++s.player.pumps;
+    Deliver(true);
+  }
+  // Replaying, the backend still pumps (a real window stays alive); the
+  // intake sorts its events (ReplayTakesEventInSession).
+  CurrentVideo().PumpEvents();
+}
+
+bool ReplayTakesEventInSession(const PlatformEvent& event) {
+  Session& s = S();
+  if (g_replayMode == ReplayMode::Replaying) {
+    if (s.player.delivering) return true;
+    switch (event.kind) {
+      case PlatformEvent::Kind::Close:
+      case PlatformEvent::Kind::Minimised:
+      case PlatformEvent::Kind::Restored:
+        // The window itself was closed, or its screen memory went: the core
+        // must know (it draws into that memory), so the event is taken and
+        // the replay ends here.
+        s.outcome.error = "replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
+                          ": the desktop closed the window or took the display, which the recording does not have";
+        g_replayMode = ReplayMode::Off;
+        return true;
+      default:
+        return false;  // the recording is the input
+    }
+  }
+  Recorder& r = s.recorder;
+  r.writer.PutEvent(event, r.pumps - r.lastEventPump, !r.inPump);
+  r.lastEventPump = r.pumps;
+  return true;
+}
+
+std::uint32_t ReplayClockInSession(std::uint32_t live) {
+  if (g_replayMode == ReplayMode::Recording) {
+    S().recorder.writer.PutClock(live);
+    return live;
+  }
+  if (!Expect(RecordTag::Clock, "a clock reading")) return live;
+  Player& p = S().player;
+  const std::uint32_t value = p.clock;
+  if (--p.clockLeft == 0) NextHead(p);
+  return value;
+}
+
+void ReplayFrameInSession(const FrameView& frame) {
+  Session& s = S();
+  const bool replaying = g_replayMode == ReplayMode::Replaying;
+  const bool lastOfReplay = replaying && static_cast<std::uint32_t>(s.frames) + 1 == s.player.stream.frames;
+  const bool needSum = s.options.keepChecksums || lastOfReplay ||
+                       (replaying ? s.player.stream.checksums : s.options.frameChecksums);
+  const std::uint32_t sum =
+      needSum ? FrameChecksum(frame.pixels, frame.pitch, frame.width, frame.height, frame.bitsPerPixel) : 0;
+  if (g_replayMode == ReplayMode::Recording) {
+    s.recorder.writer.PutFrame(sum);
+  } else {
+    if (!Expect(RecordTag::Frame, "a presented frame")) return;
+    Player& p = s.player;
+    if (p.stream.checksums && p.head.value != sum) {
+      ++s.frames;
+      s.outcome.error = "replay of " + s.path + ": frame " + std::to_string(s.frames) +
+                        " differs from the recorded one";
+      g_replayMode = ReplayMode::Off;
+      s.closePending = true;
+      return;
+    }
+    NextHead(p);
+    if (lastOfReplay) s.outcome.lastChecksum = sum;
+  }
+  ++s.frames;
+  if (s.options.keepChecksums) s.outcome.checksums.push_back(sum);
+}
+
+void RecordReading(DeviceReading kind, const void* bytes, std::size_t size) {
+  if (g_replayMode == ReplayMode::Recording) S().recorder.writer.PutReading(kind, bytes, size);
+}
+
+bool ReplayedReading(DeviceReading kind, const std::uint8_t** bytes, std::size_t* size) {
+  Deliver(false);
+  if (g_replayMode != ReplayMode::Replaying) return false;
+  Player& p = S().player;
+  const auto k = static_cast<std::uint8_t>(kind);
+  const bool reading = !p.atEnd && (p.head.tag == RecordTag::Reading || p.head.tag == RecordTag::RepeatReading);
+  if (!reading || p.head.device != k) {
+    OutOfStep("a device's answer");
+    return false;
+  }
+  if (p.head.tag == RecordTag::Reading) {
+    p.lastReading[k] = p.head.bytes;
+    p.lastReadingSize[k] = p.head.size;
+  }
+  *bytes = p.lastReading[k];
+  *size = p.lastReadingSize[k];
+  NextHead(p);
+  return true;
+}
+
+void ReplayReadingRefused(const char* what) {
+  if (g_replayMode == ReplayMode::Replaying) OutOfStep(what);
+}
+
+void ReplayDeviceReading(DeviceReading kind, void* bytes, std::size_t size) {
+  if (g_replayMode == ReplayMode::Off) return;
+  if (g_replayMode == ReplayMode::Recording) {
+    RecordReading(kind, bytes, size);
+    return;
+  }
+  const std::uint8_t* recorded = nullptr;
+  std::size_t recordedSize = 0;
+  if (!ReplayedReading(kind, &recorded, &recordedSize)) return;
+  if (recordedSize != size) {
+    ReplayReadingRefused("a device's answer of another size");
+    return;
+  }
+  if (size) std::memcpy(bytes, recorded, size);
+}
+
+// Sessions.
+
+bool StartRecording(const std::string& path, const ReplayOptions& options, std::string* why) {
+  Session& s = S();
+  DropSession();
+  if (!s.recorder.writer.Open(path, options.frameChecksums, why)) return false;
+  BeginSession(path, options);
+  s.recorder.pumps = 0;
+  s.recorder.lastEventPump = 0;
+  s.recorder.inPump = false;
+  g_replayMode = ReplayMode::Recording;
+  return true;
+}
+
+bool StartReplay(const std::string& path, const ReplayOptions& options, std::string* why) {
+  Session& s = S();
+  DropSession();
+  Player& p = s.player;
+  p = Player{};
+  if (!LoadReplayFile(path, &p.stream, why)) return false;
+  BeginSession(path, options);
+  s.outcome.replayed = true;
+  s.outcome.recordedFrames = static_cast<int>(p.stream.frames);
+  NextHead(p);
+  g_replayMode = ReplayMode::Replaying;
+  return true;
+}
+
+bool StartSessionFromEnvironment(std::string* why) {
+  Session& s = S();
+  if (s.environmentIgnored || g_replayMode != ReplayMode::Off) return true;
+  const char* record = std::getenv("DRELK_RECORD");
+  const char* replay = std::getenv("DRELK_REPLAY");
+  if (record && !*record) record = nullptr;
+  if (replay && !*replay) replay = nullptr;
+  if (record && replay) {
+    *why = "DRELK_RECORD and DRELK_REPLAY are both set: a run either records or replays";
+    return false;
+  }
+  bool ok = true;
+  if (record) ok = StartRecording(record, ReplayOptions{}, why);
+  if (replay) ok = StartReplay(replay, ReplayOptions{}, why);
+  s.fromEnvironment = ok && (record || replay);
+  return ok;
+}
+
+bool FinishReplaySession(std::string* why) {
+  Session& s = S();
+  const bool fromEnvironment = s.fromEnvironment;
+  if (g_replayMode == ReplayMode::Recording) {
+    std::string error;
+    const bool ok = s.recorder.writer.Close(static_cast<std::uint32_t>(s.frames), &error);
+    s.outcome.fileBytes = s.recorder.writer.BytesWritten();
+    EndSession(ok, error);
+  } else if (s.outcome.replayed) {
+    // Events posted after the last reading (outside a pump) come now.
+    Deliver(false);
+    std::string error = s.outcome.error;
+    if (error.empty() && !s.player.atEnd)
+      error = "replay of " + s.path + ": the run ended at frame " + std::to_string(s.frames) +
+              ", before the recording's end at frame " + std::to_string(s.outcome.recordedFrames);
+    EndSession(error.empty(), error);
+    if (fromEnvironment && s.last.ok)
+      std::fprintf(stderr, "replay of %s: %d frames, ended where the recording did; last frame checksum 0x%08x\n",
+                   s.path.c_str(), s.last.frames, static_cast<unsigned>(s.last.lastChecksum));
+  } else {
+    return true;
+  }
+  if (!s.last.ok) *why = s.last.error;
+  return s.last.ok;
+}
+
+void ResetReplaySession() {
+  Session& s = S();
+  DropSession();
+  s.last = ReplayOutcome{};
+  s.environmentIgnored = true;
+}
+
+const ReplayOutcome& LastReplayOutcome() { return S().last; }
+
+std::uint32_t FrameChecksum(const void* pixels, int pitch, int width, int height, int bitsPerPixel) {
+  std::uint64_t h = 0x9E3779B97F4A7C15ull ^ (static_cast<std::uint64_t>(width) << 40) ^
+                    (static_cast<std::uint64_t>(height) << 16) ^ static_cast<std::uint64_t>(bitsPerPixel);
+  if (!pixels || width <= 0 || height <= 0) return static_cast<std::uint32_t>(h ^ (h >> 32));
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * (bitsPerPixel / 8);
+  for (int y = 0; y < height; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(pixels) + static_cast<std::size_t>(y) * pitch;
+    std::size_t x = 0;
+    for (; x + 8 <= rowBytes; x += 8) {
+      std::uint64_t w;
+      std::memcpy(&w, row + x, 8);
+      h = (h ^ w) * 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+    }
+    for (; x < rowBytes; ++x) h = (h ^ row[x]) * 0x100000001B3ull;
+  }
+  h ^= h >> 33;
+  return static_cast<std::uint32_t>(h ^ (h >> 32));
+}
+
+}  // namespace drelk::platform

@@ -1,0 +1,125 @@
+// Recording a run's input and playing it back: the session and its hooks.
+//
+// Layer: platform, portable core (internal). With DRELK_RECORD=file the
+// platform writes into the file everything a run takes from outside, in the
+// order the core takes it; with DRELK_REPLAY=file it hands the core exactly
+// those events and readings again instead of the live ones, so the game
+// draws the same frames, byte for byte. The file format is in
+// replay_format.h and docs/replay-format.md.
+//
+// The hooks, one call at each door through which the outside comes in:
+//   ReplayPumpEvents      PeekMessageA, in place of the backend's PumpEvents
+//   ReplayTakesEvent      the intake (PostPlatformEvent), first thing
+//   ReplayClock           timeGetTime, over the backend's reading
+//   ReplayFramePresented  the core's present of a finished frame
+//   ReplayJoystick        the joystick core's driver (CurrentJoystick)
+//   ReplayDeviceReading   any other device's answer (a sound buffer's status)
+// While no session runs each costs one predictable branch.
+//
+// A frame, for the records, is one presented frame: the one thing every run
+// of a game does at a steady pace and the thing a replay is checked by. The
+// loop's passes are not frames (a minimised window passes without drawing),
+// so events carry the count of PeekMessageA pumps since the last event
+// instead, which puts each one back into the very pump it came in.
+//
+// Playback runs in step with the game: each hook takes the next record and
+// it must be of the kind asked for. When it is not (another program, or a
+// game whose frames depend on something not recorded: files, threads) or
+// the game asks for more than the recording holds, the replay is out of
+// step: from then on the live devices answer, a close request goes to the
+// window at the next pump, so the run ends the way a closed window ends it,
+// and the session's outcome says where it left the recording. During a
+// replay live input (keys, characters, the mouse, controllers coming and
+// going) is dropped: the recording is the input. A live close, or the
+// display lost or back, is taken (the core must know when the screen memory
+// it draws into goes) and puts the replay out of step.
+//
+// Known limits: one thread (the game's). Files a game reads are not in the
+// recording; a replay needs the same files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/backend/joystick.h"
+#include "platform/backend/video.h"
+#include "platform/intake.h"
+#include "platform/replay/replay_format.h"
+
+namespace drelk::platform {
+
+enum class ReplayMode : std::uint8_t { Off, Recording, Replaying };
+extern ReplayMode g_replayMode;
+
+bool ReplayTakesEventInSession(const PlatformEvent& event);
+std::uint32_t ReplayClockInSession(std::uint32_t live);
+void ReplayFrameInSession(const FrameView& frame);
+
+// PeekMessageA: lets the backend pump its events (and, replaying, first
+// hands the core the recorded events of this pump).
+void ReplayPumpEvents();
+// The intake: false when the event is to be dropped (a live event during a
+// replay). Recording, the event is written before the core acts on it.
+inline bool ReplayTakesEvent(const PlatformEvent& event) {
+  return g_replayMode == ReplayMode::Off || ReplayTakesEventInSession(event);
+}
+// timeGetTime: the reading to hand out, given the backend's.
+inline std::uint32_t ReplayClock(std::uint32_t live) {
+  return g_replayMode == ReplayMode::Off ? live : ReplayClockInSession(live);
+}
+// The core presented a frame.
+inline void ReplayFramePresented(const FrameView& frame) {
+  if (g_replayMode != ReplayMode::Off) ReplayFrameInSession(frame);
+}
+// The driver the joystick core is to use: `live` itself when no session
+// runs; else a driver that records live's answers or answers from the file.
+JoystickBackend& ReplayJoystick(JoystickBackend& live);
+// A device's answer of a fixed size, filled in by the caller from the live
+// device: recording, it is written; replaying, it is replaced by the recorded
+// one (left as it is when out of step).
+void ReplayDeviceReading(DeviceReading kind, void* bytes, std::size_t size);
+// The same for answers of any size. RecordReading while recording;
+// ReplayedReading while replaying gives the recorded bytes (valid for the
+// session), false when the next record is no such reading (then out of step).
+void RecordReading(DeviceReading kind, const void* bytes, std::size_t size);
+bool ReplayedReading(DeviceReading kind, const std::uint8_t** bytes, std::size_t* size);
+// A replayed answer that does not decode: the replay is out of step there.
+void ReplayReadingRefused(const char* what);
+
+// Sessions. One covers one run of WinMain.
+struct ReplayOptions {
+  bool frameChecksums = false;  // recording: each frame mark carries its checksum
+  bool keepChecksums = false;   // keep every frame's checksum for the outcome
+};
+bool StartRecording(const std::string& path, const ReplayOptions& options, std::string* why);
+bool StartReplay(const std::string& path, const ReplayOptions& options, std::string* why);
+// WinMain, first: DRELK_RECORD or DRELK_REPLAY, read here, start a session
+// (both at once are refused). Does nothing while a session started by the
+// test API waits, or once the test API has taken over (ResetReplaySession).
+bool StartSessionFromEnvironment(std::string* why);
+// WinMain, last: the recording written out, or the replay checked to have
+// ended where the recording did. False with why otherwise.
+bool FinishReplaySession(std::string* why);
+// Drops any session (a recording stays unfinished) and stops reading the
+// environment: the test API is in charge of sessions from here.
+void ResetReplaySession();
+
+struct ReplayOutcome {
+  bool replayed = false;  // a replay (else a recording, or nothing)
+  bool ok = false;
+  std::string error;
+  int frames = 0;
+  int recordedFrames = 0;           // replay: the frames the recording holds
+  std::uint32_t lastChecksum = 0;   // replay: the last frame's (always kept)
+  std::vector<std::uint32_t> checksums;  // with keepChecksums
+  std::size_t fileBytes = 0;
+};
+// The last finished session's outcome.
+const ReplayOutcome& LastReplayOutcome();
+
+// A checksum of a frame's pixels (rows only, whatever the pitch) and size.
+std::uint32_t FrameChecksum(const void* pixels, int pitch, int width, int height, int bitsPerPixel);
+
+}  // namespace drelk::platform

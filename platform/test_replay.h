@@ -1,0 +1,57 @@
+// Test support for recordings and replays: record a run of a game into a
+// file, replay a file, and read what the run drew.
+//
+// Layer: platform (test API, beside test_support.h). A session covers the
+// next run of WinMain: start one here, run WinMain (app/replay_run.h does
+// both in one call), then read LastSession(). Replaying, the run takes its
+// events, clock readings and device answers from the file and drops the live
+// ones, so the headless test's own PostKeyEvent and AdvanceClock calls have
+// no effect on it. Call UseHeadlessBackend() first, as for every test; it
+// also drops any session and keeps DRELK_RECORD and DRELK_REPLAY from
+// reaching the test's runs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/test_support.h"
+
+namespace drelk::testing {
+
+struct SessionOptions {
+  // Each frame mark in the file carries the frame's checksum, so a replay
+  // checks every frame as it goes and stops at the first that differs.
+  bool checksumsInFile = false;
+  // The outcome keeps every frame's checksum (a hash of each frame presented).
+  bool keepFrameChecksums = true;
+};
+
+// False with the reason (the file cannot be created; the file is refused:
+// not a recording, another version, damaged, truncated).
+bool RecordNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
+bool ReplayNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
+// Ends a session that no WinMain ended (a test that drives the loop itself).
+bool FinishSession(std::string* error = nullptr);
+
+struct SessionReport {
+  bool replayed = false;
+  // Recording: the file was written in full. Replaying: the run kept in step
+  // with the recording and ended where it did.
+  bool ok = false;
+  std::string error;
+  int frames = 0;          // presented during the run
+  int recordedFrames = 0;  // replaying: the frames the file holds
+  std::uint32_t lastChecksum = 0;
+  std::vector<std::uint32_t> frameChecksums;  // with keepFrameChecksums
+  std::size_t fileBytes = 0;                  // recording: the file's size
+  FrameRecord lastFrame;                      // the last frame presented
+};
+// The last finished session.
+SessionReport LastSession();
+
+// The checksum a session gives a frame (its pixels, width, height, depth).
+std::uint32_t FrameChecksum(const FrameRecord& frame);
+
+}  // namespace drelk::testing
