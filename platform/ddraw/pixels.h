@@ -85,43 +85,64 @@ inline void CopyPixels(const PixelSpan& dest, const PixelSpan& source, int bytes
   }
 }
 
-// Pixels whose value lies within [low, high] are not copied.
+// The keyed copy with one key value (keyed_copy.cpp): vector code.
+template <typename Pixel>
+void KeyedCopySingle(const PixelSpan& dest, const PixelSpan& source, Pixel key);
+
+// Pixels whose value lies within [low, high] are not copied. Source and
+// destination must not overlap.
 template <typename Pixel>
 void KeyedCopyPixels(const PixelSpan& dest, const PixelSpan& source, std::uint32_t low,
                      std::uint32_t high) {
   const Pixel keyLow = static_cast<Pixel>(low);
   const Pixel keyHigh = static_cast<Pixel>(high);
-  const bool single = keyLow == keyHigh;
+  if (keyLow == keyHigh) {
+    KeyedCopySingle<Pixel>(dest, source, keyLow);
+    return;
+  }
   for (int y = 0; y < dest.height; ++y) {
     Pixel* out = RowOf<Pixel>(dest, y);
     const Pixel* in = RowOf<Pixel>(source, y);
-    if (single) {
-      for (int x = 0; x < dest.width; ++x)
-        if (in[x] != keyLow) out[x] = in[x];
-    } else {
-      for (int x = 0; x < dest.width; ++x)
-        if (in[x] < keyLow || in[x] > keyHigh) out[x] = in[x];
-    }
+    for (int x = 0; x < dest.width; ++x)
+      if (in[x] < keyLow || in[x] > keyHigh) out[x] = in[x];
   }
 }
 
-// Nearest-neighbour stretch of source onto dest; optionally keyed. The
-// source must not overlap the destination (the caller copies it first).
+// The source column of each destination column of a nearest-neighbour
+// stretch: 16.16 fixed-point steps, sampled at pixel centres.
+inline void StretchColumns(int sourceWidth, int destWidth, std::int32_t* columns) {
+  const std::int64_t step = (static_cast<std::int64_t>(sourceWidth) << 16) / destWidth;
+  std::int64_t at = step / 2;
+  for (int x = 0; x < destWidth; ++x, at += step)
+    columns[x] = static_cast<std::int32_t>(std::min<std::int64_t>(at >> 16, sourceWidth - 1));
+}
+
+// Nearest-neighbour stretch of source onto dest; optionally keyed. columns
+// holds dest.width source columns (StretchColumns). The source must not
+// overlap the destination (the caller copies it first). An opaque row that
+// samples the same source row as the one above is a copy of that row.
 template <typename Pixel, bool Keyed>
 void ScaledCopyPixels(const PixelSpan& dest, const PixelSpan& source, std::uint32_t low,
-                      std::uint32_t high) {
+                      std::uint32_t high, const std::int32_t* columns) {
   const Pixel keyLow = static_cast<Pixel>(low);
   const Pixel keyHigh = static_cast<Pixel>(high);
-  // 16.16 fixed-point steps, sampled at pixel centres.
-  const std::int64_t stepX = (static_cast<std::int64_t>(source.width) << 16) / dest.width;
   const std::int64_t stepY = (static_cast<std::int64_t>(source.height) << 16) / dest.height;
   std::int64_t sy = stepY / 2;
+  int previous = -1;
+  const std::size_t rowBytes = static_cast<std::size_t>(dest.width) * sizeof(Pixel);
   for (int y = 0; y < dest.height; ++y, sy += stepY) {
-    const Pixel* in = RowOf<Pixel>(source, static_cast<int>(std::min<std::int64_t>(sy >> 16, source.height - 1)));
+    const int row = static_cast<int>(std::min<std::int64_t>(sy >> 16, source.height - 1));
     Pixel* out = RowOf<Pixel>(dest, y);
-    std::int64_t sx = stepX / 2;
-    for (int x = 0; x < dest.width; ++x, sx += stepX) {
-      const Pixel p = in[std::min<std::int64_t>(sx >> 16, source.width - 1)];
+    if constexpr (!Keyed) {
+      if (row == previous) {
+        std::memcpy(out, RowOf<Pixel>(dest, y - 1), rowBytes);
+        continue;
+      }
+    }
+    previous = row;
+    const Pixel* in = RowOf<Pixel>(source, row);
+    for (int x = 0; x < dest.width; ++x) {
+      const Pixel p = in[columns[x]];
       if constexpr (Keyed) {
         if (p >= keyLow && p <= keyHigh) continue;
       }

@@ -55,8 +55,9 @@ HRESULT CopyRect(SurfaceState* dest, const RECT& d, SurfaceState* src, const REC
   const std::uint32_t high = src->sourceKey.dwColorSpaceHighValue;
   const bool scaled = out.width != in.width || out.height != in.height;
   std::unique_ptr<std::uint8_t[]> copy;
-  if (scaled && dest == src) {
-    // A stretch within one surface reads what it writes: read from a copy.
+  if ((scaled || keyed) && dest == src) {
+    // A stretch or keyed copy within one surface reads what it writes: read
+    // from a copy.
     const int bytes = src->bitsPerPixel / 8;
     const int rowBytes = in.width * bytes;
     copy.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rowBytes) * in.height]);
@@ -65,18 +66,25 @@ HRESULT CopyRect(SurfaceState* dest, const RECT& d, SurfaceState* src, const REC
       std::memcpy(copy.get() + static_cast<std::size_t>(y) * rowBytes, RowOf<std::uint8_t>(in, y), rowBytes);
     in = PixelSpan{copy.get(), rowBytes, in.width, in.height};
   }
-  DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
-    if (scaled) {
+  if (scaled) {
+    // The column table grows to the widest stretch made and is kept.
+    static std::vector<std::int32_t> columns;
+    if (columns.size() < static_cast<std::size_t>(out.width)) columns.resize(static_cast<std::size_t>(out.width));
+    StretchColumns(in.width, out.width, columns.data());
+    DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
       if (keyed)
-        ScaledCopyPixels<Pixel, true>(out, in, low, high);
+        ScaledCopyPixels<Pixel, true>(out, in, low, high, columns.data());
       else
-        ScaledCopyPixels<Pixel, false>(out, in, low, high);
-    } else if (keyed) {
-      KeyedCopyPixels<Pixel>(out, in, low, high);
-    } else {
-      CopyPixels(out, in, static_cast<int>(sizeof(Pixel)));
-    }
-  });
+        ScaledCopyPixels<Pixel, false>(out, in, low, high, columns.data());
+    });
+  } else {
+    DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
+      if (keyed)
+        KeyedCopyPixels<Pixel>(out, in, low, high);
+      else
+        CopyPixels(out, in, static_cast<int>(sizeof(Pixel)));
+    });
+  }
   if (dest->primary) PresentPrimary(dest);
   return DD_OK;
 }

@@ -425,3 +425,59 @@ TEST_F(Surfaces, ReleasingThePrimaryTakesItsBackBuffer) {
 }
 
 }  // namespace
+
+// ---- Keyed copies against a pixel-by-pixel model -----------------------------
+
+class KeyedCopy : public Surfaces, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeyedCopy, EveryWidthEveryKeyLayoutAndACopyOntoItself) {
+  const int depth = GetParam();
+  Start(depth);
+  const std::uint32_t mask = depth == 32 ? 0xFFFFFFFFu : (1u << depth) - 1;
+  const std::uint32_t key = 0xF81Fu & mask;
+  // Key layouts: none, all, runs of 40 (whole vector chunks of key and of
+  // colour), every third pixel (mixed chunks).
+  const auto layouts = {+[](int) { return false; }, +[](int) { return true; }, +[](int i) { return (i / 40) % 2 == 1; },
+                        +[](int i) { return i % 3 == 0; }};
+  const int kWidth = 70;
+  const int kHeight = 3;
+  LPDIRECTDRAWSURFACE7 source = Make(kWidth, kHeight);
+  LPDIRECTDRAWSURFACE7 dest = Make(kWidth, kHeight);
+  DDCOLORKEY k{key, key};
+  ASSERT_EQ(source->SetColorKey(DDCKEY_SRCBLT, &k), DD_OK);
+  ASSERT_EQ(dest->SetColorKey(DDCKEY_SRCBLT, &k), DD_OK);
+  int layoutIndex = 0;
+  for (auto keyed : layouts) {
+    std::vector<std::uint32_t> in(kWidth * kHeight), under(kWidth * kHeight);
+    for (int i = 0; i < kWidth * kHeight; ++i) {
+      in[i] = keyed(i % kWidth + i / kWidth) ? key : ((0x1234u + 77u * i) & mask & ~1u);
+      under[i] = (0x0101u * (i + 5)) & mask;
+    }
+    Write(source, in);
+    for (int width = 1; width <= kWidth; ++width) {
+      SCOPED_TRACE("layout " + std::to_string(layoutIndex) + " width " + std::to_string(width));
+      Write(dest, under);
+      RECT part{0, 0, width, kHeight};
+      ASSERT_EQ(dest->BltFast(0, 0, source, &part, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+      std::vector<std::uint32_t> want = under;
+      for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < width; ++x)
+          if (in[y * kWidth + x] != key) want[y * kWidth + x] = in[y * kWidth + x];
+      ASSERT_EQ(Read(dest), want);
+    }
+    // Onto itself, three pixels to the right: what is read is the surface
+    // as it was before the copy.
+    Write(dest, in);
+    RECT left{0, 0, kWidth - 3, kHeight};
+    ASSERT_EQ(dest->BltFast(3, 0, dest, &left, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT), DD_OK);
+    std::vector<std::uint32_t> want = in;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x + 3 < kWidth; ++x)
+        if (in[y * kWidth + x] != key) want[y * kWidth + x + 3] = in[y * kWidth + x];
+    EXPECT_EQ(Read(dest), want) << "layout " << layoutIndex;
+    ++layoutIndex;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, KeyedCopy, ::testing::Values(8, 16, 32),
+                         [](const auto& p) { return std::to_string(p.param) + "Bits"; });
