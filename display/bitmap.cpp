@@ -25,6 +25,10 @@ constexpr std::size_t kFileHeaderBytes = 14;
 // (a run-length file claims any size in a few bytes) must not make one.
 constexpr std::int64_t kMaxSide = 4096;
 constexpr std::int64_t kMaxBytes = kMaxSide * kMaxSide * 4 + 64 * 1024;
+// The info header, bit-field masks and a full colour table fit in this.
+constexpr std::uint32_t kHeadMax = 124 + 12 + 256 * 4;
+// The pixels are read in bands of about this many bytes.
+constexpr std::uint32_t kBandBytes = 64 * 1024;
 
 std::uint32_t U16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8); }
 std::uint32_t U32(const std::uint8_t* p) { return U16(p) | (U16(p + 2) << 16); }
@@ -50,6 +54,7 @@ struct BitmapShape {
   std::uint64_t entryBytes = 4;
   std::uint64_t pixelsAt = 0;
   std::uint64_t pixelBytes = 0;  // 0 for run-length pixels, whose size the header does not bind
+  std::uint64_t stride = 0;      // bytes a row, uncompressed pixels only
 };
 
 // Reads the header in the first `bytes` bytes at info; false when it is too
@@ -82,6 +87,7 @@ bool ReadShape(const std::uint8_t* info, std::uint64_t bytes, BitmapShape* out) 
     const std::int64_t rows = s.height < 0 ? -s.height : s.height;
     const std::uint64_t stride = ((static_cast<std::uint64_t>(s.width < 0 ? 0 : s.width) * s.bitCount + 31) / 32) * 4;
     s.pixelBytes = stride * static_cast<std::uint64_t>(rows);
+    s.stride = stride;
   }
   *out = s;
   return true;
@@ -120,6 +126,50 @@ struct Writer {
     ok = ok && WriteFile(file, bytes, static_cast<DWORD>(count), &written, nullptr) && written == count;
   }
 };
+
+// Uncompressed pixels are read a band of rows at a time, each band drawn as
+// a bitmap of its own behind a copy of the header: the file is read once,
+// through a buffer that stays in the cache, and no copy of the whole file is
+// made. False when a read fails.
+bool DrawInBands(HANDLE file, const std::uint8_t* head, const BitmapShape& shape, HDC dc) {
+  const auto width = static_cast<int>(shape.width);
+  const auto rows = static_cast<int>(shape.height < 0 ? -shape.height : shape.height);
+  const bool topDown = shape.height < 0;
+  const auto headerBytes = static_cast<std::uint32_t>(shape.pixelsAt);
+  const auto stride = static_cast<std::uint32_t>(shape.stride);
+  const int bandRows = static_cast<int>(std::clamp<std::uint32_t>(kBandBytes / stride, 1, static_cast<std::uint32_t>(rows)));
+  std::unique_ptr<std::uint8_t[]> band(new (std::nothrow) std::uint8_t[headerBytes + static_cast<std::size_t>(bandRows) * stride]);
+  if (!band) return false;
+  std::memcpy(band.get(), head, headerBytes);
+  for (int first = 0; first < rows; first += bandRows) {
+    const int n = std::min(bandRows, rows - first);
+    const std::uint32_t count = static_cast<std::uint32_t>(n) * stride;
+    if (!ReadAt(file, static_cast<std::uint32_t>(kFileHeaderBytes + headerBytes + static_cast<std::uint64_t>(first) * stride),
+                band.get() + headerBytes, count))
+      return false;
+    // The band's own height, in the header's field; its place in the picture.
+    if (U32(head) == 12)
+      Put16(band.get() + 6, static_cast<std::uint32_t>(n));
+    else
+      Put32(band.get() + 8, static_cast<std::uint32_t>(topDown ? -n : n));
+    const int top = topDown ? first : rows - first - n;
+    StretchDIBits(dc, 0, top, width, n, 0, 0, width, n, band.get() + headerBytes,
+                  reinterpret_cast<const BITMAPINFO*>(band.get()), DIB_RGB_COLORS, SRCCOPY, headerBytes + count);
+  }
+  return true;
+}
+
+// Anything else (run-length pixels, a table past the first bytes) is read
+// whole and drawn in one call. False when the read fails.
+bool DrawWhole(HANDLE file, std::uint32_t bytes, const BitmapShape& shape, HDC dc) {
+  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bytes]);
+  if (!buffer || !ReadAt(file, kFileHeaderBytes, buffer.get(), bytes)) return false;
+  const auto width = static_cast<int>(shape.width);
+  const auto rows = static_cast<int>(shape.height < 0 ? -shape.height : shape.height);
+  StretchDIBits(dc, 0, 0, width, rows, 0, 0, width, rows, buffer.get() + shape.pixelsAt,
+                reinterpret_cast<const BITMAPINFO*>(buffer.get()), DIB_RGB_COLORS, SRCCOPY, bytes);
+  return true;
+}
 
 }  // namespace
 
@@ -167,29 +217,35 @@ LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName) {
   HANDLE file = OpenForReading(fileName);
   if (file == INVALID_HANDLE_VALUE) return nullptr;
   const std::int64_t size = SizeOf(file);
-  if (size < static_cast<std::int64_t>(kFileHeaderBytes + 12) || size > kMaxBytes) {
-    CloseHandle(file);
-    return nullptr;
-  }
-  const auto bytes = static_cast<std::uint32_t>(size - kFileHeaderBytes);
-  std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bytes]);
-  const bool read = buffer && ReadAt(file, kFileHeaderBytes, buffer.get(), bytes);
-  CloseHandle(file);
+  std::uint8_t head[kHeadMax];
   BitmapShape shape;
-  if (!read || !ReadShape(buffer.get(), bytes, &shape) || !SaneSize(shape) || shape.pixelsAt > bytes ||
-      shape.pixelBytes > bytes - shape.pixelsAt)
-    return nullptr;
-  const int width = static_cast<int>(shape.width);
-  const int height = static_cast<int>(shape.height < 0 ? -shape.height : shape.height);
-  LPDIRECTDRAWSURFACE7 surface = CreateSpriteSurface(width, height);
-  if (!surface) return nullptr;
-  SetSurfaceColorKey(surface);
-  HDC dc = nullptr;
-  if (surface->GetDC(&dc) == DD_OK) {
-    StretchDIBits(dc, 0, 0, width, height, 0, 0, width, height, buffer.get() + shape.pixelsAt,
-                  reinterpret_cast<const BITMAPINFO*>(buffer.get()), DIB_RGB_COLORS, SRCCOPY, bytes);
-    surface->ReleaseDC(dc);
+  std::uint32_t headBytes = 0;
+  bool ok = size >= static_cast<std::int64_t>(kFileHeaderBytes + 12) && size <= kMaxBytes;
+  const auto bytes = static_cast<std::uint32_t>(ok ? size - kFileHeaderBytes : 0);
+  if (ok) {
+    headBytes = std::min<std::uint32_t>(bytes, kHeadMax);
+    ok = ReadAt(file, kFileHeaderBytes, head, headBytes) && ReadShape(head, headBytes, &shape) && SaneSize(shape) &&
+         shape.pixelsAt <= bytes && shape.pixelBytes <= bytes - shape.pixelsAt;
   }
+  LPDIRECTDRAWSURFACE7 surface = nullptr;
+  if (ok) {
+    surface = CreateSpriteSurface(static_cast<int>(shape.width),
+                                  static_cast<int>(shape.height < 0 ? -shape.height : shape.height));
+    if (surface) {
+      SetSurfaceColorKey(surface);
+      HDC dc = nullptr;
+      if (surface->GetDC(&dc) == DD_OK) {
+        const bool drawn = shape.stride && shape.pixelsAt <= headBytes ? DrawInBands(file, head, shape, dc)
+                                                                       : DrawWhole(file, bytes, shape, dc);
+        surface->ReleaseDC(dc);
+        if (!drawn) {
+          surface->Release();
+          surface = nullptr;
+        }
+      }
+    }
+  }
+  CloseHandle(file);
   return surface;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct PaletteState {
   PALETTEENTRY entries[256] = {};
 };
 
+// Surface memory comes from calloc: large blocks arrive as fresh zero pages,
+// so a new surface is zero without a pass over it.
+struct FreeMemory {
+  void operator()(std::uint8_t* p) const { std::free(p); }
+};
+
 struct SurfaceState {
   ULONG refs = 1;
   IDirectDrawSurface7* self = nullptr;
@@ -36,7 +43,7 @@ struct SurfaceState {
   int bitsPerPixel = 32;
   int pitch = 0;
   std::uint8_t* pixels = nullptr;           // the surface's memory; null once it is gone
-  std::unique_ptr<std::uint8_t[]> memory;  // owned memory (not for a mapped screen)
+  std::unique_ptr<std::uint8_t[], FreeMemory> memory;  // owned memory (not for a mapped screen)
   bool mapped = false;                     // pixels are the backend's screen memory
   DWORD caps = 0;
   bool videoMemory = false;

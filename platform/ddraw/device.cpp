@@ -7,6 +7,7 @@
 // take the display, to set the mode and to show frames; everything else is
 // done here in memory.
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <new>
 #include <string>
@@ -88,7 +89,7 @@ bool TakePixels(SurfaceState* s, bool screen) {
     return true;
   }
   s->pitch = PitchFor(s->width, s->bitsPerPixel);
-  s->memory.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(s->pitch) * s->height]());
+  s->memory.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(s->pitch) * s->height, 1)));
   s->pixels = s->memory.get();
   return s->pixels != nullptr;
 }

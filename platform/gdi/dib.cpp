@@ -16,11 +16,19 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <type_traits>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/ddraw/pixels.h"
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdi.h"
+
+// The 24-bit rows are read as little-endian words.
+static_assert(std::endian::native == std::endian::little);
 
 namespace drelk::platform {
 
@@ -31,6 +39,36 @@ std::uint32_t U16(const std::uint8_t* p) { return static_cast<std::uint32_t>(p[0
 std::uint32_t U32(const std::uint8_t* p) {
   return U16(p) | (U16(p + 2) << 16);
 }
+
+// Four bytes as one little-endian word, read in one load.
+std::uint32_t Word(const std::uint8_t* p) {
+  std::uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+#if defined(__x86_64__)
+// 24-bit pixels to x8r8g8b8 with one byte shuffle for four pixels, where the
+// processor has it (chosen once). Each 16-byte load reads 4 bytes past its 4
+// pixels, so it stops while 6 pixels remain; the rest is left to the caller.
+// Returns the pixels done.
+__attribute__((target("ssse3"))) int Rgb24ToXrgbShuffled(const std::uint8_t* p, std::uint32_t* out, int n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 6 <= n; i += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + static_cast<std::ptrdiff_t>(i) * 3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_shuffle_epi8(v, spread));
+  }
+  return i;
+}
+
+int Rgb24ToXrgb(const std::uint8_t* p, std::uint32_t* out, int n) {
+  static const bool shuffle = __builtin_cpu_supports("ssse3");
+  return shuffle ? Rgb24ToXrgbShuffled(p, out, n) : 0;
+}
+#else
+int Rgb24ToXrgb(const std::uint8_t*, std::uint32_t*, int) { return 0; }
+#endif
 
 bool KnownInfoSize(std::uint32_t size) {
   // The 40-byte header and the larger ones that extend it: with the RGB
@@ -250,7 +288,20 @@ void DrawPacked(const DibLayout& d, const std::uint8_t* bits, SurfaceState* s, c
         break;
       case DibKind::Rgb24: {
         const std::uint8_t* p = in + static_cast<std::ptrdiff_t>(first) * 3;
-        for (int i = 0; i < n; ++i, p += 3)
+        int i = 0;
+        if constexpr (std::is_same_v<Pixel, std::uint32_t>) {
+          i = Rgb24ToXrgb(p, out, n);
+          p += static_cast<std::ptrdiff_t>(i) * 3;
+        }
+        // Four pixels from three words: no read past the twelve bytes.
+        for (; i + 4 <= n; i += 4, p += 12) {
+          const std::uint32_t w0 = Word(p), w1 = Word(p + 4), w2 = Word(p + 8);
+          out[i] = pack(w0 & 0xFFFFFF);
+          out[i + 1] = pack((w0 >> 24) | ((w1 & 0xFFFF) << 8));
+          out[i + 2] = pack((w1 >> 16) | ((w2 & 0xFF) << 16));
+          out[i + 3] = pack(w2 >> 8);
+        }
+        for (; i < n; ++i, p += 3)
           out[i] = pack((static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0]);
         break;
       }

@@ -481,6 +481,41 @@ TEST_F(BitmapTest, TopDownFilesLoadUpright) {
   loaded->Release();
 }
 
+// Larger files are read a band of rows at a time: every row lands in its
+// place, either way up, at every band boundary.
+class LargeFile : public BitmapTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(LargeFile, EveryRowInItsPlace) {
+  StartDisplay(32);
+  BitmapSpec s;
+  s.width = 301;
+  s.topDown = GetParam();
+  for (int y = 0; y < 257; ++y) {
+    Bytes row;
+    for (int x = 0; x < s.width; ++x) {
+      row.push_back(static_cast<std::uint8_t>(x));
+      row.push_back(static_cast<std::uint8_t>(y));
+      row.push_back(static_cast<std::uint8_t>(x ^ y));
+    }
+    s.rows.push_back(row);
+  }
+  ASSERT_TRUE(WriteWholeFile("large.bmp", MakeBitmapFile(s)));
+  LPDIRECTDRAWSURFACE7 loaded = LoadBitmapSurface("large.bmp");
+  ASSERT_NE(loaded, nullptr);
+  const Pixels got = drelk_test::ReadPixels(loaded);
+  loaded->Release();
+  ASSERT_EQ(got.width, 301);
+  ASSERT_EQ(got.height, 257);
+  int wrong = 0;
+  for (int y = 0; y < 257; ++y)
+    for (int x = 0; x < 301; ++x)
+      wrong += got.At(x, y) != ((static_cast<std::uint32_t>((x ^ y) & 0xFF) << 16) | ((y & 0xFF) << 8) | (x & 0xFF));
+  EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Orders, LargeFile, ::testing::Values(false, true),
+                         [](const auto& p) { return p.param ? "TopDown" : "BottomUp"; });
+
 struct BadFile {
   const char* name;
   Bytes bytes;  // empty: no file at all
