@@ -84,6 +84,18 @@ __attribute__((target("avx2"))) __m256i Equal256(__m256i a, __m256i b) {
   if constexpr (sizeof(Pixel) == 4) return _mm256_cmpeq_epi32(a, b);
 }
 
+// One chunk by its key mask: stored, skipped or blended.
+template <typename Pixel>
+__attribute__((target("avx2"))) inline void Avx2Chunk(Pixel* out, __m256i s, __m256i m) {
+  const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(m));
+  if (bits == 0) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), s);
+  } else if (bits != 0xFFFFFFFFu) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(s, d, m));
+  }
+}
+
 template <typename Pixel>
 __attribute__((target("avx2"))) void Avx2Rows(const PixelSpan& dest, const PixelSpan& source, Pixel key) {
   constexpr int kLanes = 32 / sizeof(Pixel);
@@ -92,16 +104,23 @@ __attribute__((target("avx2"))) void Avx2Rows(const PixelSpan& dest, const Pixel
     Pixel* out = RowOf<Pixel>(dest, y);
     const Pixel* in = RowOf<Pixel>(source, y);
     int x = 0;
+    // Two chunks a turn: a run of colour costs one test for both.
+    for (; x + 2 * kLanes <= dest.width; x += 2 * kLanes) {
+      const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
+      const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + kLanes));
+      const __m256i m0 = Equal256<Pixel>(s0, k);
+      const __m256i m1 = Equal256<Pixel>(s1, k);
+      if (_mm256_testz_si256(_mm256_or_si256(m0, m1), _mm256_or_si256(m0, m1))) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), s0);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + kLanes), s1);
+        continue;
+      }
+      Avx2Chunk(out + x, s0, m0);
+      Avx2Chunk(out + x + kLanes, s1, m1);
+    }
     for (; x + kLanes <= dest.width; x += kLanes) {
       const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
-      const __m256i m = Equal256<Pixel>(s, k);
-      const unsigned bits = static_cast<unsigned>(_mm256_movemask_epi8(m));
-      if (bits == 0) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), s);
-      } else if (bits != 0xFFFFFFFFu) {
-        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out + x));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_blendv_epi8(s, d, m));
-      }
+      Avx2Chunk(out + x, s, Equal256<Pixel>(s, k));
     }
     PlainRow(out, in, x, dest.width, key);
   }
