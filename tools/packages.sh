@@ -3,7 +3,7 @@
 # run-demo and run-tests scripts.
 
 DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core"
-DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox"
+DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox clang libclang-rt-14-dev"
 # imagemagick goes without its recommended packages: those add fonts that
 # fontconfig would then prefer for "Arial".
 DRELK_TEST_PACKAGES_NO_RECOMMENDS="imagemagick"
