@@ -2,7 +2,8 @@
 //
 // Layer: system (application shell). Needs the rectangles, the text, the
 // frame rate, the named colours, the display, the joystick flag
-// (app/winmain.h) and the platform's files and key state.
+// (app/winmain.h) and its reading (input/joystick.h), and the platform's
+// files and key state.
 //
 // The keys are read after the frame is presented, as states: F2 held forgets
 // the text every frame, F3 held reads the file again every frame, both held

@@ -2,11 +2,13 @@
 // report, and the start-up and shutdown orders.
 //
 // Layer: system (application shell). Start-up: class "game", the borderless
-// window "game", cursor hidden, timer 1 (1000 ms), the display at 800 x 600 x
-// 32, the named colours, then the main loop: one message a pass, and while the
-// window is active: restore lost surfaces, render a frame, Esc (or
-// QuitRequested) destroys the window. WM_DESTROY releases the display, then
-// sound, then input, and posts the quit message.
+// window "game", cursor hidden, timer 1 (1000 ms), the joystick (optional:
+// JoystickPresent), the display at 800 x 600 x 32, the named colours, then
+// the main loop: one message a pass, and while the window is active: restore
+// lost surfaces, render a frame, Esc (or QuitRequested) destroys the window.
+// The window procedure hands the mouse and character messages to the input
+// state (input/mouse.h). WM_DESTROY releases the display, then sound, then
+// input, and posts the quit message.
 //
 // A game built on Drelk reuses all of this with a frame of its own: see
 // SetFrameRoutine below and examples/.

@@ -53,8 +53,9 @@ void PostPlatformEvent(const PlatformEvent& event) {
       break;
     case PlatformEvent::Kind::JoystickAdded:
     case PlatformEvent::Kind::JoystickRemoved:
-      // The controller core (platform/dinput) takes arrival and removal
-      // here; no window message comes of them.
+      // No driver posts these: the controller core (platform/dinput) sees
+      // arrival and removal at its next enumeration, acquire or read, and
+      // no window message comes of them.
       break;
   }
 }

@@ -3,9 +3,11 @@
 // Layer: platform backend. The portable core (platform/dinput) maps axes to
 // the ranges, dead zones and saturations a game sets and keeps acquisition;
 // a driver only lists the attached controllers and reads their raw state.
-// Arrival and removal reach the core as PlatformEvent::Kind::JoystickAdded
-// and JoystickRemoved through the event intake, and a read of a device that
-// has gone answers false.
+// The core learns of removal from the read (a device that has gone answers
+// false) and of arrival from the list, when a game enumerates or acquires;
+// so a driver posts no events, and works whichever video driver runs (the
+// PlatformEvent kinds JoystickAdded and JoystickRemoved stay for a driver
+// that has to say more).
 //
 // The list (backends.cpp) holds "sdl2" and "headless"; the headless driver's
 // controllers are virtual, attached and moved by tests (test_support.h).
