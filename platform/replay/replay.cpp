@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ddraw/ddraw_state.h"
+
 namespace drelk::platform {
 
 ReplayMode g_replayMode = ReplayMode::Off;
@@ -194,15 +196,21 @@ bool ReplayTakesEventInSession(const PlatformEvent& event) {
     if (s.player.delivering) return true;
     switch (event.kind) {
       case PlatformEvent::Kind::Close:
-      case PlatformEvent::Kind::Minimised:
-      case PlatformEvent::Kind::Restored:
-        // The window itself was closed, or its screen memory went: the core
-        // must know (it draws into that memory), so the event is taken and
-        // the replay ends here.
+        // Closed from the desktop: the run ends as a closed window ends it.
         s.outcome.error = "replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
-                          ": the desktop closed the window or took the display, which the recording does not have";
+                          ": the window was closed from the desktop";
         g_replayMode = ReplayMode::Off;
         return true;
+      case PlatformEvent::Kind::Minimised:
+      case PlatformEvent::Kind::Restored:
+        // The screen memory the core draws into went or came back (a
+        // backend says so when the window's surface moves): the display
+        // takes it, so that nothing is drawn into memory that has gone, but
+        // the window hears nothing of it; the surfaces restore on the next
+        // pass as they do after any loss, and the game's frames stay those
+        // of the recording.
+        SetDisplayHeld(event.kind == PlatformEvent::Kind::Restored);
+        return false;
       default:
         return false;  // the recording is the input
     }

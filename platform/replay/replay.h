@@ -30,9 +30,10 @@
 // window at the next pump, so the run ends the way a closed window ends it,
 // and the session's outcome says where it left the recording. During a
 // replay live input (keys, characters, the mouse, controllers coming and
-// going) is dropped: the recording is the input. A live close, or the
-// display lost or back, is taken (the core must know when the screen memory
-// it draws into goes) and puts the replay out of step.
+// going) is dropped: the recording is the input. The display lost or back
+// reaches the display alone (the core must know when the screen memory it
+// draws into goes), not the window; a live close request is taken and ends
+// the replay there.
 //
 // Known limits: one thread (the game's). Files a game reads are not in the
 // recording; a replay needs the same files.

@@ -72,12 +72,20 @@ void ScriptedDemoFrame() {
   RenderFrame();
 }
 
-// A replay meets live input of its own; none of it may reach the game.
+// A replay meets live input of its own; none of it may reach the game. The
+// display lost and back (a window whose screen memory moved) reaches the
+// display alone: the surfaces restore and the frames stay the recorded ones.
 void LiveInputFrame() {
   dt::AdvanceClock(5000);
   dt::PostKeyEvent(VK_ESCAPE, true);
-  dt::PostKeyEvent(VK_F2, g_frame++ % 2 == 0);
+  dt::PostKeyEvent(VK_F2, g_frame % 2 == 0);
   dt::PostMouseMove(3, 3);
+  dt::PostCharEvent('q');
+  if (g_frame % 10 == 4) {
+    dt::PostMinimise();
+    dt::PostRestore();
+  }
+  ++g_frame;
   RenderFrame();
 }
 
@@ -190,6 +198,11 @@ void EarlyQuitFrame() {
   if (++g_frame == 5) QuitRequested = 1;
 }
 
+void LiveCloseFrame() {
+  if (g_frame++ == 3) dt::PostClose();
+  RenderFrame();
+}
+
 void OtherTextFrame() {
   if (!TextBuffer && g_frame++ == 0) {
     TextBuffer = new char[8];
@@ -220,7 +233,9 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, ReplayOutOfStepTest,
     ::testing::Values(OutOfStepCase{"ExtraClockReading", ExtraClockFrame, "out of step at frame 0"},
                       OutOfStepCase{"OtherFrameDrawn", OtherTextFrame, "frame 1 differs from the recorded one"},
-                      OutOfStepCase{"EndsEarly", EarlyQuitFrame, "the run ended at frame 5, before the recording's end"}),
+                      OutOfStepCase{"EndsEarly", EarlyQuitFrame, "the run ended at frame 5, before the recording's end"},
+                      OutOfStepCase{"ClosedFromTheDesktop", LiveCloseFrame,
+                                    "out of step at frame 4: the window was closed from the desktop"}),
     [](const auto& c) { return drelk_test::TextName(c.param.name); });
 
 TEST_F(ReplayDemoTest, RefusedFileDoesNotRunTheGame) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/joystick.h"
 #include "platform/replay/replay.h"
 #include "platform/test_replay.h"
 #include "platform/test_support.h"
@@ -37,7 +38,7 @@ Bytes ReadAll(const std::string& path) {
 void WriteAll(const std::string& path, const Bytes& bytes) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), f);
+  if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
   std::fclose(f);
 }
 
@@ -157,6 +158,45 @@ TEST_P(ReplayRefusalTest, FileIsRefusedWithItsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Files, ReplayRefusalTest, ::testing::ValuesIn(kRefusals),
                          [](const auto& c) { return drelk_test::TextName(c.param.name); });
+
+// Record streams of random bytes under a right CRC: the reader stays inside
+// them (the sanitizers watch), and what it takes replays without harm.
+TEST_F(ReplayFileTest, RandomRecordStreamsAreReadSafely) {
+  std::uint32_t seed = 12345;
+  const auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return (seed >> 16) & 0x7FFF;
+  };
+  int taken = 0;
+  for (int round = 0; round < 3000; ++round) {
+    Bytes payload(1 + next() % 24);
+    // Mostly small values, as real records hold, and the end record often last.
+    for (std::uint8_t& b : payload) b = static_cast<std::uint8_t>(next() % 4 == 0 ? next() : next() % 6);
+    if (next() % 2) payload.back() = 0;
+    const std::string path = Path("random.drr");
+    WriteAll(path, FileWithPayload(payload));
+    std::string error;
+    if (!dt::ReplayNextRun(path, {}, &error)) {
+      ASSERT_FALSE(error.empty()) << "round " << round;
+      continue;
+    }
+    ++taken;
+    for (int i = 0; i < 8; ++i) {
+      timeGetTime();
+      MSG msg;
+      PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+      std::uint32_t status = 0;
+      drelk::platform::ReplayDeviceReading(DeviceReading::SoundStatus, &status, sizeof status);
+      drelk::platform::JoystickBackend& pads = drelk::platform::CurrentJoystick();
+      for (const drelk::platform::JoystickInfo& pad : pads.Devices()) EXPECT_LE(pad.axes, 8) << "round " << round;
+      drelk::platform::JoystickReading reading;
+      pads.Read(0, &reading);
+    }
+    dt::FinishSession(&error);
+    dt::UseHeadlessBackend();
+  }
+  EXPECT_GT(taken, 10);  // some were whole recordings
+}
 
 TEST_F(ReplayFileTest, ValidRecordingAndAMissingFile) {
   const Bytes valid = ValidRecording();
