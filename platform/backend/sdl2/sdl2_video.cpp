@@ -41,6 +41,7 @@ bool Sdl2StartVideo(Sdl2State& state, std::string* why) {
     return false;
   }
   state.videoStarted = true;
+  Sdl2WatchDesktop();
   // SDL starts its mouse with the cursor shown; the core may have hidden it
   // before the video started.
   Sdl2ApplyCursor(state);
@@ -50,6 +51,7 @@ bool Sdl2StartVideo(Sdl2State& state, std::string* why) {
 void Sdl2StopVideo(Sdl2State& state) {
   if (!state.videoStarted) return;
   state.videoStarted = false;
+  Sdl2UnwatchDesktop();
   Sdl2StopSubsystem(kSdl2VideoSubsystems);
 }
 

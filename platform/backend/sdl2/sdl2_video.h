@@ -76,6 +76,12 @@ void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH);
 // sdl2_events.cpp
 void Sdl2PumpEvents(Sdl2State& state);
 
+// sdl2_desktop.cpp: while the video runs, the X server going away ends the
+// process at once (status 1, one line on stderr) and SIGHUP is taken as
+// SIGTERM is.
+void Sdl2WatchDesktop();
+void Sdl2UnwatchDesktop();
+
 // sdl2_messagebox.cpp
 bool Sdl2ShowMessageBox(Sdl2State& state, const char* text, const char* caption);
 
