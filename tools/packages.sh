@@ -4,6 +4,8 @@
 
 DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core"
 DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox clang libclang-rt-14-dev"
+# libgl1-mesa-dri: the GL renderer the game falls back to on a 30-bit desktop.
+DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES libgl1-mesa-dri"
 # imagemagick goes without its recommended packages: those add fonts that
 # fontconfig would then prefer for "Arial".
 DRELK_TEST_PACKAGES_NO_RECOMMENDS="imagemagick"

@@ -176,14 +176,15 @@ wait_colour() {
   return 1
 }
 
-# wait_count OP N X0 Y0 X1 Y1 R G B SECONDS: polls the screen until the
-# count of the colour in the box satisfies OP N (-gt 0, -eq 0, ...), so a
-# busy machine gets time to show a key's effect.
+# wait_count OP N X0 Y0 X1 Y1 R G B SECONDS [TOL]: polls the screen until
+# the count of the colour (each channel within TOL, default 0) in the box
+# satisfies OP N (-gt 0, -eq 0, ...), so a busy machine gets time to show a
+# key's effect.
 wait_count() {
   local op=$1 n=$2 deadline=$((SECONDS + ${10}))
   while [ "$SECONDS" -lt "$deadline" ]; do
     screenshot poll >/dev/null
-    [ "$(count poll "$3" "$4" "$5" "$6" "$7" "$8" "$9")" "$op" "$n" ] && return 0
+    [ "$(count poll "$3" "$4" "$5" "$6" "$7" "$8" "$9" "${11:-0}")" "$op" "$n" ] && return 0
     sleep 0.1
   done
   return 1

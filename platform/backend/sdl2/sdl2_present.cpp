@@ -9,7 +9,12 @@
 // second. When the window surface has the frame's size and format, each
 // frame is copied row by row; otherwise SDL converts (16-bit frames) and
 // scales with the aspect kept (desktop full screen) into a centred viewport
-// with black bars. No vsync. Known limits: nearest-pixel scaling.
+// with black bars. Where the desktop's format has no window surface (a
+// 30-bit desktop) frames go through a renderer (sdl2_present_renderer.cpp);
+// where it has neither (an 8-bit desktop) the display mode is refused. Every
+// SDL result is looked at: the first failure to show a frame is said on
+// stderr. No vsync. Known limits: nearest-pixel scaling.
+#include <cstdio>
 #include <cstring>
 
 #include "platform/backend/sdl2/sdl2_video.h"
@@ -68,12 +73,12 @@ static SDL_Surface* Sdl2InScreenFormat(Sdl2State& state, SDL_Surface* source, SD
     wide = SDL_CreateRGBSurfaceWithFormat(0, source->w, source->h, screen->format->BitsPerPixel, format);
     if (!wide) return nullptr;
   }
-  SDL_BlitSurface(source, nullptr, wide, nullptr);
+  if (SDL_BlitSurface(source, nullptr, wide, nullptr) != 0) return nullptr;
   return wide;
 }
 
 // Black in the parts of the window surface the viewport leaves uncovered.
-static void Sdl2FillBars(SDL_Surface* screen, const Sdl2Box& view) {
+static bool Sdl2FillBars(SDL_Surface* screen, const Sdl2Box& view) {
   const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
   const SDL_Rect bars[4] = {
       {0, 0, screen->w, view.y},
@@ -82,14 +87,29 @@ static void Sdl2FillBars(SDL_Surface* screen, const Sdl2Box& view) {
       {view.x + view.w, view.y, screen->w - view.x - view.w, view.h},
   };
   for (const SDL_Rect& bar : bars) {
-    if (bar.w > 0 && bar.h > 0) SDL_FillRect(screen, &bar, black);
+    if (bar.w > 0 && bar.h > 0 && SDL_FillRect(screen, &bar, black) != 0) return false;
   }
+  return true;
+}
+
+bool Sdl2PrepareScreen(Sdl2State& state, std::string* why) {
+  if (SDL_GetWindowSurface(state.window)) return true;
+  const std::string surfaceError = SDL_GetError();
+  if (Sdl2StartRenderer(state, why)) return true;
+  if (why) *why = "the desktop cannot show frames: SDL_GetWindowSurface: " + surfaceError + "; " + *why;
+  return false;
+}
+
+void Sdl2PresentFailed(Sdl2State& state, const char* what) {
+  if (state.presentFailureSaid) return;
+  state.presentFailureSaid = true;
+  std::fprintf(stderr, "drelk: a frame could not be shown: %s: %s\n", what, SDL_GetError());
 }
 
 bool Sdl2MapScreen(Sdl2State& state, int width, int height, int bitsPerPixel, std::uint8_t** pixels,
                    int* pitch) {
   state.mappedPixels = nullptr;
-  if (!state.window || (bitsPerPixel != 16 && bitsPerPixel != 32)) return false;
+  if (!state.window || state.renderer || (bitsPerPixel != 16 && bitsPerPixel != 32)) return false;
   int windowW = 0;
   int windowH = 0;
   SDL_GetWindowSize(state.window, &windowW, &windowH);
@@ -110,14 +130,18 @@ void Sdl2Present(Sdl2State& state, const FrameView& frame) {
   if (!state.window || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
   if (state.mappedPixels && frame.pixels == state.mappedPixels) {
     // The primary surface is the window surface: it only has to be shown.
-    SDL_UpdateWindowSurface(state.window);
+    if (SDL_UpdateWindowSurface(state.window) != 0) Sdl2PresentFailed(state, "SDL_UpdateWindowSurface");
     return;
   }
   if (frame.bitsPerPixel != 16 && frame.bitsPerPixel != 32) return;
+  if (state.renderer) {
+    Sdl2PresentRendered(state, frame);
+    return;
+  }
   // Cheap once made: SDL hands back the same surface until the window's size
   // changes, and makes a new one then.
   SDL_Surface* screen = SDL_GetWindowSurface(state.window);
-  if (!screen) return;
+  if (!screen) return Sdl2PresentFailed(state, "SDL_GetWindowSurface");
   if (screen->w != state.viewportScreenW || screen->h != state.viewportScreenH) {
     Sdl2FitViewport(state, screen->w, screen->h);
   }
@@ -126,23 +150,23 @@ void Sdl2Present(Sdl2State& state, const FrameView& frame) {
                          view.y == 0 && screen->w == frame.width && screen->h == frame.height;
   if (sameShape && screen->format->format == Sdl2FrameFormat(frame.bitsPerPixel)) {
     const bool lock = SDL_MUSTLOCK(screen);
-    if (lock && SDL_LockSurface(screen) != 0) return;
+    if (lock && SDL_LockSurface(screen) != 0) return Sdl2PresentFailed(state, "SDL_LockSurface");
     Sdl2CopyRows(frame, screen);
     if (lock) SDL_UnlockSurface(screen);
   } else {
     SDL_Surface* source = Sdl2FrameSurface(state, frame);
-    if (!source) return;
+    if (!source) return Sdl2PresentFailed(state, "SDL_CreateRGBSurfaceWithFormatFrom");
     if (sameShape) {
-      SDL_BlitSurface(source, nullptr, screen, nullptr);
+      if (SDL_BlitSurface(source, nullptr, screen, nullptr) != 0) return Sdl2PresentFailed(state, "SDL_BlitSurface");
     } else {
       source = Sdl2InScreenFormat(state, source, screen);
-      if (!source) return;
-      Sdl2FillBars(screen, view);
+      if (!source) return Sdl2PresentFailed(state, "converting the frame to the window's format");
+      if (!Sdl2FillBars(screen, view)) return Sdl2PresentFailed(state, "SDL_FillRect");
       SDL_Rect to{view.x, view.y, view.w, view.h};
-      SDL_BlitScaled(source, nullptr, screen, &to);
+      if (SDL_BlitScaled(source, nullptr, screen, &to) != 0) return Sdl2PresentFailed(state, "SDL_BlitScaled");
     }
   }
-  SDL_UpdateWindowSurface(state.window);
+  if (SDL_UpdateWindowSurface(state.window) != 0) Sdl2PresentFailed(state, "SDL_UpdateWindowSurface");
 }
 
 }  // namespace drelk::platform

@@ -124,6 +124,11 @@ bool Sdl2SetDisplayMode(Sdl2State& state, int width, int height, int bitsPerPixe
     Sdl2SetWhy(why, "SDL_CreateWindow");
     return false;
   }
+  if (!Sdl2PrepareScreen(state, why)) {
+    Sdl2ReleaseDisplay(state);
+    return false;
+  }
+  state.fullScreen = (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
   state.modeWidth = width;
   state.modeHeight = height;
   state.modeBitsPerPixel = bitsPerPixel;
@@ -152,6 +157,8 @@ void Sdl2ReleaseDisplay(Sdl2State& state) {
   state.frameSurfacePixels = nullptr;
   state.frameSurfacePitch = 0;
   state.frameSurfaceBits = 0;
+  Sdl2StopRenderer(state);
+  state.presentFailureSaid = false;
   // Destroying a full-screen window gives the desktop its mode back.
   if (state.window) {
     SDL_DestroyWindow(state.window);
@@ -162,6 +169,7 @@ void Sdl2ReleaseDisplay(Sdl2State& state) {
   state.viewport = Sdl2Box{};
   state.viewportScreenW = 0;
   state.viewportScreenH = 0;
+  state.fullScreen = false;
   state.minimised = false;
   state.shiftsDown = 0;
   state.controlsDown = 0;

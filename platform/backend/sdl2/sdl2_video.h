@@ -49,7 +49,15 @@ struct Sdl2State {
   // memory (see Sdl2MapScreen); null when not lent.
   void* mappedPixels = nullptr;
 
+  // Where the desktop's format has no window surface (a 30-bit desktop):
+  // frames go through a renderer and a texture instead.
+  SDL_Renderer* renderer = nullptr;
+  SDL_Texture* texture = nullptr;
+  // A failure to show a frame is said once on stderr, not once a frame.
+  bool presentFailureSaid = false;
+
   // Event bookkeeping.
+  bool fullScreen = false;  // the window's, from its creation (never toggled)
   bool minimised = false;
   int shiftsDown = 0;  // bit 0 left, bit 1 right; likewise below
   int controlsDown = 0;
@@ -65,7 +73,19 @@ void Sdl2ReleaseDisplay(Sdl2State& state);
 void Sdl2ApplyCursor(const Sdl2State& state);
 
 // sdl2_present.cpp
+// Makes ready the way frames reach the new window: its surface, else a
+// renderer. False (with SDL's reasons) when the desktop offers neither, as
+// on an 8-bit desktop.
+bool Sdl2PrepareScreen(Sdl2State& state, std::string* why);
 void Sdl2Present(Sdl2State& state, const FrameView& frame);
+// One line on stderr, the first time showing a frame fails.
+void Sdl2PresentFailed(Sdl2State& state, const char* what);
+
+// sdl2_present_renderer.cpp: the renderer way, for desktops without a window
+// surface.
+bool Sdl2StartRenderer(Sdl2State& state, std::string* why);
+void Sdl2PresentRendered(Sdl2State& state, const FrameView& frame);
+void Sdl2StopRenderer(Sdl2State& state);
 // Lends the window surface's memory when it has the mode's size and format.
 bool Sdl2MapScreen(Sdl2State& state, int width, int height, int bitsPerPixel, std::uint8_t** pixels,
                    int* pitch);
