@@ -16,5 +16,8 @@ E2E_XVFB_PID=
 wait_game 10
 [ "$E2E_STATUS" = 1 ] || fail "exit status $E2E_STATUS, expected 1 (124: still running)"
 expected="drelk: the X server of display $E2E_DISPLAY went away; ending"
-[ "$(cat "$E2E_TMP/game.err")" = "$expected" ] || fail "stderr is not the one line \"$expected\""
+# One line about it, the last one (the sound device may have spoken at
+# start), and nothing from Xlib.
+[ "$(tail -n 1 "$E2E_TMP/game.err")" = "$expected" ] || fail "stderr does not end with \"$expected\""
+[ "$(grep -ciE 'X server|X connection|XIO' "$E2E_TMP/game.err")" = 1 ] || fail "more than one line about the X server"
 finish
