@@ -44,6 +44,7 @@ void UseHeadlessBackend() {
   platform::ResetDirectSound();  // before its driver goes
   platform::SelectAudio("headless");
   platform::HeadlessResetAudio();
+  platform::SetVectorMixing(true);
   platform::SelectJoystick("headless");
   platform::CurrentVideo();
 }
@@ -66,6 +67,7 @@ void SetNextAudioOpen(AudioDeviceAnswer answer) {
 }
 
 const char* SelectedAudioDriver() { return platform::SelectedAudioName(); }
+bool UseVectorMixing(bool on) { return platform::SetVectorMixing(on); }
 
 // Keys.
 void SetKey(int virtualKey, bool down) {

@@ -158,6 +158,9 @@ void SetNextAudioOpen(AudioDeviceAnswer answer);
 // The name of the audio driver in use: "headless", or "silent" once no
 // device was found.
 const char* SelectedAudioDriver();
+// The mixer's vector loops (AVX2, where the processor has them) or its
+// portable ones; vector by default. Returns whether vector loops now mix.
+bool UseVectorMixing(bool on);
 
 // The cursor's show count (ShowCursor), and whether the window is shown.
 int CursorShowCount();

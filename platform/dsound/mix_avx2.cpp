@@ -2,10 +2,12 @@
 //
 // Layer: platform, portable core. Eight output frames a step: their source
 // positions as 32-bit lanes relative to the group's first frame (11 integer
-// and 21 fraction bits: a group spans at most 8 x 4.6 frames), one gather of
-// 32 bits a lane fetching a mono frame and its successor together (a stereo
-// frame a gather for stereo), the interpolation as one fused multiply-add,
-// the gains, and the frames interleaved into the sum.
+// and 21 fraction bits: a group spans at most 8 x 4.6 frames); the frame at
+// each position with its successor, as one 32-bit lane (from two loads and
+// permutes when the step is at most one frame, else one gather, and for
+// stereo a lane a frame, regrouped into pairs of one channel); the
+// interpolation as one multiply-add of 16-bit pairs by their weights; the
+// gain and the sum as one fused multiply-add into each channel's sums.
 #include <immintrin.h>
 
 #include "platform/dsound/mix_kernels.h"
@@ -15,80 +17,108 @@ namespace drelk::platform {
 namespace {
 
 constexpr int kFractionBits = 21;
-constexpr float kFractionScale = 1.0f / static_cast<float>(1 << kFractionBits);
+constexpr int kWeightBits = 14;
+constexpr float kWeightScale = 1.0f / static_cast<float>(1 << kWeightBits);
+constexpr int kPrefetchBytes = 512;
 
 struct Lanes {
   __m256i index;    // frames from the group's first
-  __m256 fraction;  // [0, 1)
+  __m256i weights;  // per lane: 16-bit weights of this frame (low) and the next (high), summing to 2^14
 };
 
-__attribute__((target("avx2,fma"))) inline Lanes GroupLanes(std::uint64_t position, std::uint32_t step21) {
+// The offsets of the 8 frames of a group from its first frame's integer
+// position, in 21-bit fractions: 0, step, 2 step, ... 7 step.
+__attribute__((target("avx2,fma"))) inline __m256i GroupSteps(std::uint64_t step) {
+  const auto step21 = static_cast<std::int32_t>(step >> (32 - kFractionBits));
+  return _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7), _mm256_set1_epi32(step21));
+}
+
+__attribute__((target("avx2,fma"))) inline Lanes GroupLanes(std::uint64_t position, __m256i steps) {
   const auto start = static_cast<std::int32_t>((position >> (32 - kFractionBits)) & ((1u << kFractionBits) - 1));
-  const __m256i k = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-  const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(start),
-                                       _mm256_mullo_epi32(k, _mm256_set1_epi32(static_cast<std::int32_t>(step21))));
+  const __m256i rel = _mm256_add_epi32(_mm256_set1_epi32(start), steps);
+  const __m256i next = _mm256_and_si256(_mm256_srli_epi32(rel, kFractionBits - kWeightBits),
+                                        _mm256_set1_epi32((1 << kWeightBits) - 1));
+  const __m256i self = _mm256_sub_epi32(_mm256_set1_epi32(1 << kWeightBits), next);
   Lanes l;
   l.index = _mm256_srli_epi32(rel, kFractionBits);
-  l.fraction = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_and_si256(rel, _mm256_set1_epi32((1 << kFractionBits) - 1))),
-                             _mm256_set1_ps(kFractionScale));
+  l.weights = _mm256_or_si256(self, _mm256_slli_epi32(next, 16));
   return l;
 }
 
-// The low and the high 16 bits of each lane as floats.
-__attribute__((target("avx2,fma"))) inline __m256 Low16(__m256i x) {
-  return _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(x, 16), 16));
-}
-__attribute__((target("avx2,fma"))) inline __m256 High16(__m256i x) {
-  return _mm256_cvtepi32_ps(_mm256_srai_epi32(x, 16));
+// Each lane: the mono frame at its index and the next, as the low and the
+// high 16 bits. With a step of at most 1 the 8 indices lie within 0..7, so
+// the pairs come from two loads and two permutes instead of a gather: the
+// 32-bit pairs starting at even samples, those starting at odd ones, and a
+// choice between them by the index's parity. Reads 16 frames past base.
+__attribute__((target("avx2,fma"))) inline __m256i NearPairs(const std::int16_t* base, __m256i index) {
+  const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
+  const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 1));
+  const __m256i half = _mm256_srli_epi32(index, 1);
+  const __m256i fromEven = _mm256_permutevar8x32_epi32(even, half);
+  const __m256i fromOdd = _mm256_permutevar8x32_epi32(odd, half);
+  const __m256i isOdd = _mm256_slli_epi32(index, 31);
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(fromEven), _mm256_castsi256_ps(fromOdd), _mm256_castsi256_ps(isOdd)));
 }
 
-// Adds eight left and eight right values to eight interleaved frames.
-__attribute__((target("avx2,fma"))) inline void AddFrames(float* sum, __m256 left, __m256 right) {
-  const __m256 lo = _mm256_unpacklo_ps(left, right);  // frames 0 1 | 4 5
-  const __m256 hi = _mm256_unpackhi_ps(left, right);  // frames 2 3 | 6 7
-  const __m256 first = _mm256_permute2f128_ps(lo, hi, 0x20);
-  const __m256 second = _mm256_permute2f128_ps(lo, hi, 0x31);
-  _mm256_storeu_ps(sum, _mm256_add_ps(_mm256_loadu_ps(sum), first));
-  _mm256_storeu_ps(sum + 8, _mm256_add_ps(_mm256_loadu_ps(sum + 8), second));
+// sum += (a x (2^14 - w) + b x w) x gain / 2^14 for 8 lanes of pairs (a, b).
+__attribute__((target("avx2,fma"))) inline void Accumulate(float* sum, __m256i pairs, __m256i weights, __m256 gain) {
+  const __m256 v = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
+  _mm256_storeu_ps(sum, _mm256_fmadd_ps(v, gain, _mm256_loadu_ps(sum)));
 }
 
 }  // namespace
 
 __attribute__((target("avx2,fma"))) std::uint64_t MixRunMonoAvx2(const std::int16_t* data, std::uint64_t position,
-                                                                  std::uint64_t step, MixGains g, float* sum,
-                                                                  int count) {
-  const auto step21 = static_cast<std::uint32_t>(step >> (32 - kFractionBits));
-  const __m256 gl = _mm256_set1_ps(g.left);
-  const __m256 gr = _mm256_set1_ps(g.right);
+                                                                  std::uint64_t step, MixGains g, float* left,
+                                                                  float* right, int count) {
+  const __m256i steps = GroupSteps(step);
+  const __m256 gl = _mm256_set1_ps(g.left * kWeightScale);
+  const __m256 gr = _mm256_set1_ps(g.right * kWeightScale);
+  const bool near = step <= (std::uint64_t{1} << 32);
   for (int i = 0; i < count; i += 8) {
-    const Lanes l = GroupLanes(position, step21);
+    const Lanes l = GroupLanes(position, steps);
     const std::int16_t* base = data + (position >> 32);
+    // Hundreds of voices are more streams than the processor's prefetcher
+    // follows: ask for what the next groups will read.
+    _mm_prefetch(reinterpret_cast<const char*>(base) + kPrefetchBytes, _MM_HINT_T0);
     // Each lane: this frame in the low half, the next in the high half.
-    const __m256i pair = _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), l.index, 2);
-    const __m256 a = Low16(pair);
-    const __m256 s = _mm256_fmadd_ps(_mm256_sub_ps(High16(pair), a), l.fraction, a);
-    AddFrames(sum + 2 * i, _mm256_mul_ps(s, gl), _mm256_mul_ps(s, gr));
+    const __m256i pairs = near ? NearPairs(base, l.index)
+                               : _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), l.index, 2);
+    Accumulate(left + i, pairs, l.weights, gl);
+    Accumulate(right + i, pairs, l.weights, gr);
     position += 8 * step;
   }
   return position;
 }
 
 __attribute__((target("avx2,fma"))) std::uint64_t MixRunStereoAvx2(const std::int16_t* data, std::uint64_t position,
-                                                                    std::uint64_t step, MixGains g, float* sum,
-                                                                    int count) {
-  const auto step21 = static_cast<std::uint32_t>(step >> (32 - kFractionBits));
-  const __m256 gl = _mm256_set1_ps(g.left);
-  const __m256 gr = _mm256_set1_ps(g.right);
+                                                                    std::uint64_t step, MixGains g, float* left,
+                                                                    float* right, int count) {
+  const __m256i steps = GroupSteps(step);
+  const __m256 gl = _mm256_set1_ps(g.left * kWeightScale);
+  const __m256 gr = _mm256_set1_ps(g.right * kWeightScale);
+  const bool near = step <= (std::uint64_t{1} << 32);
   for (int i = 0; i < count; i += 8) {
-    const Lanes l = GroupLanes(position, step21);
+    const Lanes l = GroupLanes(position, steps);
     const int* base = reinterpret_cast<const int*>(data + 2 * (position >> 32));
-    const __m256i now = _mm256_i32gather_epi32(base, l.index, 4);
-    const __m256i next = _mm256_i32gather_epi32(base + 1, l.index, 4);
-    const __m256 al = Low16(now);
-    const __m256 ar = High16(now);
-    const __m256 left = _mm256_fmadd_ps(_mm256_sub_ps(Low16(next), al), l.fraction, al);
-    const __m256 right = _mm256_fmadd_ps(_mm256_sub_ps(High16(next), ar), l.fraction, ar);
-    AddFrames(sum + 2 * i, _mm256_mul_ps(left, gl), _mm256_mul_ps(right, gr));
+    _mm_prefetch(reinterpret_cast<const char*>(base) + kPrefetchBytes, _MM_HINT_T0);
+    // Each lane: a stereo frame (left low, right high) and the next.
+    __m256i now;
+    __m256i next;
+    if (near) {
+      // Indices within 0..7: 8 frames from base and 8 from the next frame.
+      now = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), l.index);
+      next = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 1)), l.index);
+    } else {
+      now = _mm256_i32gather_epi32(base, l.index, 4);
+      next = _mm256_i32gather_epi32(base + 1, l.index, 4);
+    }
+    // Pairs of one channel: (left now, left next) and (right now, right next).
+    const __m256i lefts = _mm256_blend_epi16(now, _mm256_slli_epi32(next, 16), 0xAA);
+    const __m256i rights = _mm256_blend_epi16(_mm256_srli_epi32(now, 16), next, 0xAA);
+    Accumulate(left + i, lefts, l.weights, gl);
+    Accumulate(right + i, rights, l.weights, gr);
     position += 8 * step;
   }
   return position;

@@ -18,8 +18,10 @@ namespace {
 
 using Gains = MixGains;
 
-// Decided once: the processor's AVX2 kernels for runs of 8 frames and more.
-const bool g_avx2 = ProcessorHasAvx2();
+// The processor's AVX2 kernels for runs of 8 frames and more, where it has
+// them (tests turn them off to check the portable loops on their own).
+const bool g_haveAvx2 = ProcessorHasAvx2();
+std::atomic<bool> g_avx2{g_haveAvx2};
 
 Gains UnpackGains(std::uint64_t word) {
   Gains g;
@@ -35,16 +37,23 @@ inline float Fraction(std::uint64_t position) {
   return static_cast<float>(static_cast<std::int32_t>((position >> 8) & 0xFFFFFF)) * (1.0f / 16777216.0f);
 }
 
-// Mixes `count` frames from `position` on into sum (stereo). Every frame read
+// The chunk's sums, one array a channel, from some frame on.
+struct Sums {
+  float* left;
+  float* right;
+  Sums operator+(int frames) const { return Sums{left + frames, right + frames}; }
+};
+
+// Mixes `count` frames from `position` on into the sums. Every frame read
 // (the one at the position and the next) lies inside data.
 template <int Channels>
-std::uint64_t MixRun(const std::int16_t* data, std::uint64_t position, std::uint64_t step, Gains g, float* sum,
+std::uint64_t MixRun(const std::int16_t* data, std::uint64_t position, std::uint64_t step, Gains g, Sums sum,
                      int count) {
-  if (g_avx2 && count >= 8) {
+  if (count >= 8 && g_avx2.load(std::memory_order_relaxed)) {
     const int groups = count & ~7;
-    position = Channels == 1 ? MixRunMonoAvx2(data, position, step, g, sum, groups)
-                             : MixRunStereoAvx2(data, position, step, g, sum, groups);
-    sum += 2 * groups;
+    position = Channels == 1 ? MixRunMonoAvx2(data, position, step, g, sum.left, sum.right, groups)
+                             : MixRunStereoAvx2(data, position, step, g, sum.left, sum.right, groups);
+    sum = sum + groups;
     count -= groups;
   }
   for (int i = 0; i < count; ++i) {
@@ -53,13 +62,13 @@ std::uint64_t MixRun(const std::int16_t* data, std::uint64_t position, std::uint
     if constexpr (Channels == 1) {
       const float a = data[at];
       const float s = a + (static_cast<float>(data[at + 1]) - a) * f;
-      sum[2 * i] += s * g.left;
-      sum[2 * i + 1] += s * g.right;
+      sum.left[i] += s * g.left;
+      sum.right[i] += s * g.right;
     } else {
       const float l = data[at];
       const float r = data[at + 1];
-      sum[2 * i] += (l + (static_cast<float>(data[at + 2]) - l) * f) * g.left;
-      sum[2 * i + 1] += (r + (static_cast<float>(data[at + 3]) - r) * f) * g.right;
+      sum.left[i] += (l + (static_cast<float>(data[at + 2]) - l) * f) * g.left;
+      sum.right[i] += (r + (static_cast<float>(data[at + 3]) - r) * f) * g.right;
     }
     position += step;
   }
@@ -68,19 +77,19 @@ std::uint64_t MixRun(const std::int16_t* data, std::uint64_t position, std::uint
 
 // The last interval of a buffer played once: from its last frame to silence.
 template <int Channels>
-void MixFadeFrame(const std::int16_t* data, std::uint32_t last, std::uint64_t position, Gains g, float* sum) {
+void MixFadeFrame(const std::int16_t* data, std::uint32_t last, std::uint64_t position, Gains g, Sums sum) {
   const float keep = 1.0f - Fraction(position);
   const std::size_t at = static_cast<std::size_t>(last) * Channels;
   const float l = data[at] * keep;
   const float r = Channels == 2 ? data[at + 1] * keep : l;
-  sum[0] += l * g.left;
-  sum[1] += r * g.right;
+  sum.left[0] += l * g.left;
+  sum.right[0] += r * g.right;
 }
 
 // One voice over one chunk. Returns false when it played out in it.
 template <int Channels>
 bool MixVoiceFrames(const MixSamples& s, bool looping, std::uint64_t& position, std::uint64_t step, Gains g,
-                    float* sum, int frames) {
+                    Sums sum, int frames) {
   const std::uint64_t end = static_cast<std::uint64_t>(s.frames) << 32;
   // Positions below runEnd read two frames of real data (the guard frame,
   // equal to the first, counts for a looping buffer).
@@ -91,12 +100,12 @@ bool MixVoiceFrames(const MixSamples& s, bool looping, std::uint64_t& position, 
     if (position < runEnd) {
       const std::uint64_t left = (runEnd - position + step - 1) / step;
       const int count = static_cast<int>(std::min<std::uint64_t>(left, static_cast<std::uint64_t>(frames - i)));
-      position = MixRun<Channels>(data, position, step, g, sum + 2 * i, count);
+      position = MixRun<Channels>(data, position, step, g, sum + i, count);
       i += count;
     } else if (looping) {
       position %= end;
     } else if (position < end) {
-      MixFadeFrame<Channels>(data, s.frames - 1, position, g, sum + 2 * i);
+      MixFadeFrame<Channels>(data, s.frames - 1, position, g, sum + i);
       position += step;
       ++i;
     } else {
@@ -112,7 +121,7 @@ bool MixVoiceFrames(const MixSamples& s, bool looping, std::uint64_t& position, 
   return true;
 }
 
-void MixVoice(Voice& v, float* sum, int frames) {
+void MixVoice(Voice& v, Sums sum, int frames) {
   // The control word first: a Play stores its seek before its control, so a
   // new control word comes with the seek made for it.
   std::uint32_t control = v.control.load(std::memory_order_acquire);
@@ -140,10 +149,15 @@ void MixVoice(Voice& v, float* sum, int frames) {
 }
 
 // Rounds and clips once, after every voice has been summed.
-void Finish(const float* sum, std::int16_t* out, int samples) {
-  for (int i = 0; i < samples; ++i) {
-    const float v = std::clamp(sum[i], -32768.0f, 32767.0f);
-    out[i] = static_cast<std::int16_t>(v >= 0.0f ? v + 0.5f : v - 0.5f);
+inline std::int16_t Clip(float v) {
+  v = std::clamp(v, -32768.0f, 32767.0f);
+  return static_cast<std::int16_t>(v >= 0.0f ? v + 0.5f : v - 0.5f);
+}
+
+void Finish(const float* left, const float* right, std::int16_t* out, int frames) {
+  for (int i = 0; i < frames; ++i) {
+    out[2 * i] = Clip(left[i]);
+    out[2 * i + 1] = Clip(right[i]);
   }
 }
 
@@ -236,14 +250,20 @@ void Mixer::Mix(std::int16_t* out, int frames) {
   const Table* table = table_.load();
   while (frames > 0) {
     const int n = std::min(frames, kChunkFrames);
-    std::fill(sum_, sum_ + 2 * n, 0.0f);
+    std::fill(sumLeft_, sumLeft_ + n, 0.0f);
+    std::fill(sumRight_, sumRight_ + n, 0.0f);
     if (table)
-      for (Voice* v : table->voices) MixVoice(*v, sum_, n);
-    Finish(sum_, out, 2 * n);
+      for (Voice* v : table->voices) MixVoice(*v, Sums{sumLeft_, sumRight_}, n);
+    Finish(sumLeft_, sumRight_, out, n);
     out += 2 * n;
     frames -= n;
   }
   epoch_.fetch_add(1);
+}
+
+bool SetVectorMixing(bool on) {
+  g_avx2.store(on && g_haveAvx2);
+  return g_avx2.load();
 }
 
 void MixerPull(std::int16_t* out, int frames, void* context) { static_cast<Mixer*>(context)->Mix(out, frames); }
@@ -264,7 +284,9 @@ MixSamples* MakeMixSamples(const std::uint8_t* bytes, std::uint32_t frames, int 
   auto* s = new (std::nothrow) MixSamples;
   if (!s) return nullptr;
   const std::size_t count = (static_cast<std::size_t>(frames) + 1) * static_cast<std::size_t>(channels);
-  s->data.reset(new (std::nothrow) std::int16_t[count]);
+  // The vector kernels read up to 16 frames past a position: zeros there.
+  const std::size_t padded = count + static_cast<std::size_t>(kMixPadFrames * channels);
+  s->data.reset(new (std::nothrow) std::int16_t[padded]());
   if (!s->data) {
     delete s;
     return nullptr;

@@ -41,10 +41,13 @@
 
 namespace drelk::platform {
 
+// Frames of zeros after the guard frame, which the vector kernels may read.
+constexpr int kMixPadFrames = 16;
+
 // A buffer's samples as the mixer reads them; never changed once published.
 struct MixSamples {
   int channels = 1;          // 1 or 2
-  std::uint32_t frames = 0;  // frames of sound; data holds one more (the guard)
+  std::uint32_t frames = 0;  // frames of sound; data holds the guard and the padding after them
   std::unique_ptr<std::int16_t[]> data;
 };
 
@@ -112,8 +115,13 @@ class Mixer {
   std::atomic<std::uint64_t> epoch_{0};  // odd while a pull runs
   std::vector<Retired> retired_;
   int deviceRate_ = 44100;
-  float sum_[2 * kChunkFrames];  // device only
+  alignas(32) float sumLeft_[kChunkFrames];  // device only
+  alignas(32) float sumRight_[kChunkFrames];
 };
+
+// Whether the vector kernels (mix_kernels.h) mix where the processor has
+// them: on by default. Returns whether they now do.
+bool SetVectorMixing(bool on);
 
 // The pull an audio driver calls; context is the Mixer.
 void MixerPull(std::int16_t* out, int frames, void* context);

@@ -84,27 +84,32 @@ TEST_P(MixerTones, OutputIsTheToneResampledAndAttenuated) {
   }
   ASSERT_EQ(b->SetVolume(c.volume), DS_OK);
   ASSERT_EQ(b->SetPan(c.pan), DS_OK);
-  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-
-  const int pulled = 4096;
-  const auto out = dt::PullAudio(pulled);
-  ASSERT_EQ(out.size(), 2u * pulled);
   const double played = c.frequency ? c.frequency : c.sourceRate;
   const double step = played / c.deviceRate;
   const double interpolation = amplitude * (M_PI / 100) * (M_PI / 100) / 2;
   const double depth = c.bits == 8 ? 128.0 : 0.5;
-  for (int j = 0; j < pulled; ++j) {
-    const double phase = 2 * M_PI * hz * (j * step) / c.sourceRate;
-    const double want[2] = {amplitude * std::cos(phase) * c.gainLeft,
-                            amplitude * (c.channels == 2 ? std::sin(phase) : std::cos(phase)) * c.gainRight};
-    for (int ch = 0; ch < 2; ++ch) {
-      const double gain = ch == 0 ? c.gainLeft : c.gainRight;
-      const double tolerance = (interpolation + depth) * gain + 1.0;
-      const double error = std::abs(out[2 * static_cast<std::size_t>(j) + ch] - want[ch]);
-      if (error > tolerance) {
-        ADD_FAILURE() << "frame " << j << " channel " << ch << ": " << out[2 * static_cast<std::size_t>(j) + ch]
-                      << ", expected " << want[ch] << " within " << tolerance;
-        return;
+  // The vector loops and the portable ones alike.
+  for (bool vector : {true, false}) {
+    SCOPED_TRACE(vector ? "vector loops" : "portable loops");
+    dt::UseVectorMixing(vector);
+    ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const int pulled = 4096;
+    const auto out = dt::PullAudio(pulled);
+    ASSERT_EQ(out.size(), 2u * pulled);
+    for (int j = 0; j < pulled; ++j) {
+      const double phase = 2 * M_PI * hz * (j * step) / c.sourceRate;
+      const double want[2] = {amplitude * std::cos(phase) * c.gainLeft,
+                              amplitude * (c.channels == 2 ? std::sin(phase) : std::cos(phase)) * c.gainRight};
+      for (int ch = 0; ch < 2; ++ch) {
+        const double gain = ch == 0 ? c.gainLeft : c.gainRight;
+        const double tolerance = (interpolation + depth) * gain + 1.0;
+        const double error = std::abs(out[2 * static_cast<std::size_t>(j) + ch] - want[ch]);
+        if (error > tolerance) {
+          ADD_FAILURE() << "frame " << j << " channel " << ch << ": " << out[2 * static_cast<std::size_t>(j) + ch]
+                        << ", expected " << want[ch] << " within " << tolerance;
+          return;
+        }
       }
     }
   }
@@ -138,13 +143,18 @@ TEST_F(Mixer, LoopWrapsWithoutAClick) {
   LPDIRECTSOUNDBUFFER b = MakeBuffer(PcmFormat(1, 16, 44100), drelk_test::Pcm16(tone));
   ASSERT_NE(b, nullptr);
   ASSERT_EQ(b->SetFrequency(30011), DS_OK);
-  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
-  const auto out = dt::PullAudio(8000);  // about 109 wraps
   const double step = 30011.0 / 44100.0;
   const double slope = amplitude * 2 * M_PI / period * step;  // the largest jump of the tone itself
-  for (std::size_t j = 1; j < 8000; ++j) {
-    const int jump = std::abs(out[2 * j] - out[2 * (j - 1)]);
-    ASSERT_LE(jump, slope + 2) << "at output frame " << j;
+  for (bool vector : {true, false}) {
+    SCOPED_TRACE(vector ? "vector loops" : "portable loops");
+    dt::UseVectorMixing(vector);
+    ASSERT_EQ(b->SetCurrentPosition(0), DS_OK);
+    ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+    const auto out = dt::PullAudio(8000);  // about 109 wraps
+    for (std::size_t j = 1; j < 8000; ++j) {
+      const int jump = std::abs(out[2 * j] - out[2 * (j - 1)]);
+      ASSERT_LE(jump, slope + 2) << "at output frame " << j;
+    }
   }
 }
 
