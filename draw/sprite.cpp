@@ -78,7 +78,8 @@ bool CutAxis(Wide& d0, Wide& d1, Wide& s0, Wide& s1, Wide limit) {
   const Wide v1 = std::min<Wide>(d1, limit);
   if (v0 >= v1) return false;
   if (v0 == d0 && v1 == d1) return true;
-  // 64-bit products: sides below 2^32, so below 2^64 / 2.
+  // 64-bit products: both sides are 32-bit widths, below 2^31, so the
+  // product stays below 2^62.
   const Wide cutStart = (v0 - d0) * sSize / dSize;
   const Wide cutEnd = ((d1 - v1) * sSize) / dSize;
   s1 -= cutEnd;
