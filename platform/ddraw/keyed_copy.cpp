@@ -51,11 +51,14 @@ template <typename Pixel>
 void Sse2Rows(const PixelSpan& dest, const PixelSpan& source, Pixel key) {
   constexpr int kLanes = 16 / sizeof(Pixel);
   const __m128i k = Splat128<Pixel>(key);
-  for (int y = 0; y < dest.height; ++y) {
+  // Locals: the stores through out could otherwise alias the spans' fields.
+  const int width = dest.width;
+  const int height = dest.height;
+  for (int y = 0; y < height; ++y) {
     Pixel* out = RowOf<Pixel>(dest, y);
     const Pixel* in = RowOf<Pixel>(source, y);
     int x = 0;
-    for (; x + kLanes <= dest.width; x += kLanes) {
+    for (; x + kLanes <= width; x += kLanes) {
       const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
       const __m128i m = Equal128<Pixel>(s, k);
       const int bits = _mm_movemask_epi8(m);
@@ -66,7 +69,7 @@ void Sse2Rows(const PixelSpan& dest, const PixelSpan& source, Pixel key) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_and_si128(m, d), _mm_andnot_si128(m, s)));
       }
     }
-    PlainRow(out, in, x, dest.width, key);
+    PlainRow(out, in, x, width, key);
   }
 }
 
@@ -100,12 +103,15 @@ template <typename Pixel>
 __attribute__((target("avx2"))) void Avx2Rows(const PixelSpan& dest, const PixelSpan& source, Pixel key) {
   constexpr int kLanes = 32 / sizeof(Pixel);
   const __m256i k = Splat256<Pixel>(key);
-  for (int y = 0; y < dest.height; ++y) {
+  // Locals: the stores through out could otherwise alias the spans' fields.
+  const int width = dest.width;
+  const int height = dest.height;
+  for (int y = 0; y < height; ++y) {
     Pixel* out = RowOf<Pixel>(dest, y);
     const Pixel* in = RowOf<Pixel>(source, y);
     int x = 0;
     // Two chunks a turn: a run of colour costs one test for both.
-    for (; x + 2 * kLanes <= dest.width; x += 2 * kLanes) {
+    for (; x + 2 * kLanes <= width; x += 2 * kLanes) {
       const __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
       const __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x + kLanes));
       const __m256i m0 = Equal256<Pixel>(s0, k);
@@ -118,11 +124,11 @@ __attribute__((target("avx2"))) void Avx2Rows(const PixelSpan& dest, const Pixel
       Avx2Chunk(out + x, s0, m0);
       Avx2Chunk(out + x + kLanes, s1, m1);
     }
-    for (; x + kLanes <= dest.width; x += kLanes) {
+    for (; x + kLanes <= width; x += kLanes) {
       const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + x));
       Avx2Chunk(out + x, s, Equal256<Pixel>(s, k));
     }
-    PlainRow(out, in, x, dest.width, key);
+    PlainRow(out, in, x, width, key);
   }
 }
 

@@ -109,27 +109,37 @@ void KeyedCopyPixels(const PixelSpan& dest, const PixelSpan& source, std::uint32
 }
 
 // The source column of each destination column of a nearest-neighbour
-// stretch: 16.16 fixed-point steps, sampled at pixel centres.
-inline void StretchColumns(int sourceWidth, int destWidth, std::int32_t* columns) {
+// stretch: 16.16 fixed-point steps, sampled at pixel centres. Returns the
+// whole factor f when every source column is repeated f times (an exact
+// enlargement, columns[x] = x / f), else 0.
+inline int StretchColumns(int sourceWidth, int destWidth, std::int32_t* columns) {
   const std::int64_t step = (static_cast<std::int64_t>(sourceWidth) << 16) / destWidth;
   std::int64_t at = step / 2;
   for (int x = 0; x < destWidth; ++x, at += step)
     columns[x] = static_cast<std::int32_t>(std::min<std::int64_t>(at >> 16, sourceWidth - 1));
+  if (destWidth % sourceWidth != 0) return 0;
+  const int factor = destWidth / sourceWidth;
+  for (int x = 0; x < destWidth; ++x)
+    if (columns[x] != x / factor) return 0;
+  return factor;
 }
 
 // Nearest-neighbour stretch of source onto dest; optionally keyed. columns
-// holds dest.width source columns (StretchColumns). The source must not
-// overlap the destination (the caller copies it first). An opaque row that
-// samples the same source row as the one above is a copy of that row.
+// holds dest.width source columns and factor their whole repeat count, if
+// any (StretchColumns). The source must not overlap the destination (the
+// caller copies it first). An opaque row that samples the same source row as
+// the one above is a copy of that row.
 template <typename Pixel, bool Keyed>
 void ScaledCopyPixels(const PixelSpan& dest, const PixelSpan& source, std::uint32_t low,
-                      std::uint32_t high, const std::int32_t* columns) {
+                      std::uint32_t high, const std::int32_t* columns, int factor) {
   const Pixel keyLow = static_cast<Pixel>(low);
   const Pixel keyHigh = static_cast<Pixel>(high);
+  const int width = dest.width;
+  const int sourceWidth = source.width;
   const std::int64_t stepY = (static_cast<std::int64_t>(source.height) << 16) / dest.height;
   std::int64_t sy = stepY / 2;
   int previous = -1;
-  const std::size_t rowBytes = static_cast<std::size_t>(dest.width) * sizeof(Pixel);
+  const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(Pixel);
   for (int y = 0; y < dest.height; ++y, sy += stepY) {
     const int row = static_cast<int>(std::min<std::int64_t>(sy >> 16, source.height - 1));
     Pixel* out = RowOf<Pixel>(dest, y);
@@ -141,7 +151,17 @@ void ScaledCopyPixels(const PixelSpan& dest, const PixelSpan& source, std::uint3
     }
     previous = row;
     const Pixel* in = RowOf<Pixel>(source, row);
-    for (int x = 0; x < dest.width; ++x) {
+    if constexpr (!Keyed) {
+      if (factor == 2) {
+        for (int x = 0; x < sourceWidth; ++x) out[2 * x] = out[2 * x + 1] = in[x];
+        continue;
+      }
+      if (factor > 0) {
+        for (int x = 0; x < sourceWidth; ++x, out += factor) std::fill_n(out, factor, in[x]);
+        continue;
+      }
+    }
+    for (int x = 0; x < width; ++x) {
       const Pixel p = in[columns[x]];
       if constexpr (Keyed) {
         if (p >= keyLow && p <= keyHigh) continue;

@@ -70,12 +70,12 @@ HRESULT CopyRect(SurfaceState* dest, const RECT& d, SurfaceState* src, const REC
     // The column table grows to the widest stretch made and is kept.
     static std::vector<std::int32_t> columns;
     if (columns.size() < static_cast<std::size_t>(out.width)) columns.resize(static_cast<std::size_t>(out.width));
-    StretchColumns(in.width, out.width, columns.data());
+    const int factor = StretchColumns(in.width, out.width, columns.data());
     DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
       if (keyed)
-        ScaledCopyPixels<Pixel, true>(out, in, low, high, columns.data());
+        ScaledCopyPixels<Pixel, true>(out, in, low, high, columns.data(), factor);
       else
-        ScaledCopyPixels<Pixel, false>(out, in, low, high, columns.data());
+        ScaledCopyPixels<Pixel, false>(out, in, low, high, columns.data(), factor);
     });
   } else {
     DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
@@ -203,7 +203,7 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 sour
     if (!RectInside(d, dest)) r = DDERR_INVALIDRECT;
   }
   if (r == DD_OK) r = CopyRect(dest, d, src, s, (flags & DDBLTFAST_SRCCOLORKEY) != 0);
-  Journalf("BltFast (%u,%u) = %d", x, y, static_cast<int>(r));
+  if (g_journalOn) Journalf("BltFast (%u,%u) = %d", x, y, static_cast<int>(r));
   return r;
 }
 
@@ -277,7 +277,7 @@ static HRESULT BltGeneral(SurfaceState* dest, LPRECT destRect, LPDIRECTDRAWSURFA
     else
       r = CopyRect(dest, d, src, s, (flags & DDBLT_KEYSRC) != 0);
   }
-  Journalf("Blt copy (%d,%d)-(%d,%d) = %d", d.left, d.top, d.right, d.bottom, static_cast<int>(r));
+  if (g_journalOn) Journalf("Blt copy (%d,%d)-(%d,%d) = %d", d.left, d.top, d.right, d.bottom, static_cast<int>(r));
   return r;
 }
 
