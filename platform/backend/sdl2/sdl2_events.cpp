@@ -114,10 +114,6 @@ static void Sdl2SetMinimised(Sdl2State& state, bool minimised) {
   Sdl2PostSimple(minimised ? PlatformEvent::Kind::Minimised : PlatformEvent::Kind::Restored);
 }
 
-static bool Sdl2IsFullScreen(const Sdl2State& state) {
-  return state.window && (SDL_GetWindowFlags(state.window) & SDL_WINDOW_FULLSCREEN) != 0;
-}
-
 void Sdl2PumpEvents(Sdl2State& state) {
   bool closePosted = false;
   SDL_Event event;
@@ -144,7 +140,7 @@ void Sdl2PumpEvents(Sdl2State& state) {
             break;
           case SDL_WINDOWEVENT_FOCUS_LOST:
             // SDL_FULLSCREEN_DESKTOP includes this bit as well.
-            if (Sdl2IsFullScreen(state)) Sdl2SetMinimised(state, true);
+            if (state.fullScreen) Sdl2SetMinimised(state, true);
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_FOCUS_GAINED:
