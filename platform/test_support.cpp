@@ -58,6 +58,7 @@ std::vector<std::int16_t> PullAudio(int frames) {
 
 bool AudioDeviceOpen() { return platform::HeadlessAudioOpen(); }
 int AudioDeviceRate() { return platform::HeadlessAudioRate(); }
+int AudioDeviceBlockFrames() { return platform::HeadlessAudioBlockFrames(); }
 void SetAudioDeviceRate(int rate) { platform::HeadlessSetAudioRate(rate); }
 
 void SetNextAudioOpen(AudioDeviceAnswer answer) {

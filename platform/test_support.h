@@ -148,6 +148,8 @@ void AdvanceClock(DWORD ms);
 std::vector<std::int16_t> PullAudio(int frames);
 bool AudioDeviceOpen();
 int AudioDeviceRate();
+// The block size the core asked the device for, in frames.
+int AudioDeviceBlockFrames();
 // The rate the next device opens at.
 void SetAudioDeviceRate(int rate);
 // What the next open of the headless device finds: a device (the default),

@@ -4,7 +4,7 @@
 // positions as 32-bit lanes relative to the group's first frame (11 integer
 // and 21 fraction bits: a group spans at most 8 x 4.6 frames); the frame at
 // each position with its successor, as one 32-bit lane (from two loads and
-// permutes when the step is at most one frame, else one gather, and for
+// permutes when the step is at most two frames, else one gather, and for
 // stereo a lane a frame, regrouped into pairs of one channel); the
 // interpolation as one multiply-add of 16-bit pairs by their weights; the
 // gain and the sum as one fused multiply-add into each channel's sums.
@@ -46,10 +46,10 @@ __attribute__((target("avx2,fma"))) inline Lanes GroupLanes(std::uint64_t positi
 }
 
 // Each lane: the mono frame at its index and the next, as the low and the
-// high 16 bits. With a step of at most 1 the 8 indices lie within 0..7, so
+// high 16 bits. With a step of at most 2 the 8 indices lie within 0..15, so
 // the pairs come from two loads and two permutes instead of a gather: the
 // 32-bit pairs starting at even samples, those starting at odd ones, and a
-// choice between them by the index's parity. Reads 16 frames past base.
+// choice between them by the index's parity. Reads 17 frames from base.
 __attribute__((target("avx2,fma"))) inline __m256i NearPairs(const std::int16_t* base, __m256i index) {
   const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
   const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 1));
@@ -61,9 +61,26 @@ __attribute__((target("avx2,fma"))) inline __m256i NearPairs(const std::int16_t*
       _mm256_blendv_ps(_mm256_castsi256_ps(fromEven), _mm256_castsi256_ps(fromOdd), _mm256_castsi256_ps(isOdd)));
 }
 
-// sum += (a x (2^14 - w) + b x w) x gain / 2^14 for 8 lanes of pairs (a, b).
-__attribute__((target("avx2,fma"))) inline void Accumulate(float* sum, __m256i pairs, __m256i weights, __m256 gain) {
-  const __m256 v = _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
+// a x (2^14 - w) + b x w for 8 lanes of pairs (a, b): the interpolated
+// frame, 2^14 times too loud.
+__attribute__((target("avx2,fma"))) inline __m256 Interpolate(__m256i pairs, __m256i weights) {
+  return _mm256_cvtepi32_ps(_mm256_madd_epi16(pairs, weights));
+}
+
+// Each lane: the stereo frame at its index (0..15, for a step of at most 2),
+// from 16 frames in two registers: two permutes and a choice by index >= 8.
+// Reads 16 frames from base.
+__attribute__((target("avx2,fma"))) inline __m256i NearFrames(const int* base, __m256i index) {
+  const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), index);
+  const __m256i high =
+      _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), index);
+  const __m256i upper = _mm256_slli_epi32(index, 28);  // bit 3 of the index as the sign
+  return _mm256_castps_si256(
+      _mm256_blendv_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), _mm256_castsi256_ps(upper)));
+}
+
+// sum += v x gain, the gain already divided by 2^14.
+__attribute__((target("avx2,fma"))) inline void Accumulate(float* sum, __m256 v, __m256 gain) {
   _mm256_storeu_ps(sum, _mm256_fmadd_ps(v, gain, _mm256_loadu_ps(sum)));
 }
 
@@ -75,7 +92,7 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunMonoAvx2(const std::int1
   const __m256i steps = GroupSteps(step);
   const __m256 gl = _mm256_set1_ps(g.left * kWeightScale);
   const __m256 gr = _mm256_set1_ps(g.right * kWeightScale);
-  const bool near = step <= (std::uint64_t{1} << 32);
+  const bool near = step <= (std::uint64_t{2} << 32);
   for (int i = 0; i < count; i += 8) {
     const Lanes l = GroupLanes(position, steps);
     const std::int16_t* base = data + (position >> 32);
@@ -85,8 +102,9 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunMonoAvx2(const std::int1
     // Each lane: this frame in the low half, the next in the high half.
     const __m256i pairs = near ? NearPairs(base, l.index)
                                : _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), l.index, 2);
-    Accumulate(left + i, pairs, l.weights, gl);
-    Accumulate(right + i, pairs, l.weights, gr);
+    const __m256 v = Interpolate(pairs, l.weights);
+    Accumulate(left + i, v, gl);
+    Accumulate(right + i, v, gr);
     position += 8 * step;
   }
   return position;
@@ -98,7 +116,8 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunStereoAvx2(const std::in
   const __m256i steps = GroupSteps(step);
   const __m256 gl = _mm256_set1_ps(g.left * kWeightScale);
   const __m256 gr = _mm256_set1_ps(g.right * kWeightScale);
-  const bool near = step <= (std::uint64_t{1} << 32);
+  const bool within8 = step <= (std::uint64_t{1} << 32);
+  const bool within16 = step <= (std::uint64_t{2} << 32);
   for (int i = 0; i < count; i += 8) {
     const Lanes l = GroupLanes(position, steps);
     const int* base = reinterpret_cast<const int*>(data + 2 * (position >> 32));
@@ -106,10 +125,13 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunStereoAvx2(const std::in
     // Each lane: a stereo frame (left low, right high) and the next.
     __m256i now;
     __m256i next;
-    if (near) {
+    if (within8) {
       // Indices within 0..7: 8 frames from base and 8 from the next frame.
       now = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), l.index);
       next = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 1)), l.index);
+    } else if (within16) {
+      now = NearFrames(base, l.index);
+      next = NearFrames(base + 1, l.index);
     } else {
       now = _mm256_i32gather_epi32(base, l.index, 4);
       next = _mm256_i32gather_epi32(base + 1, l.index, 4);
@@ -117,8 +139,8 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunStereoAvx2(const std::in
     // Pairs of one channel: (left now, left next) and (right now, right next).
     const __m256i lefts = _mm256_blend_epi16(now, _mm256_slli_epi32(next, 16), 0xAA);
     const __m256i rights = _mm256_blend_epi16(_mm256_srli_epi32(now, 16), next, 0xAA);
-    Accumulate(left + i, lefts, l.weights, gl);
-    Accumulate(right + i, rights, l.weights, gr);
+    Accumulate(left + i, Interpolate(lefts, l.weights), gl);
+    Accumulate(right + i, Interpolate(rights, l.weights), gr);
     position += 8 * step;
   }
   return position;

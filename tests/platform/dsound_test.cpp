@@ -41,6 +41,14 @@ TEST_F(SoundDevice, OneDeviceAtATimeOpenUntilItAndItsBuffersAreReleased) {
   EXPECT_TRUE(dt::AudioDeviceOpen());
 }
 
+// The delay from Play to the speaker is about one to two device blocks.
+TEST_F(SoundDevice, AsksForBlocksOfTenToTwentyFiveMilliseconds) {
+  ASSERT_TRUE(StartDevice());
+  const double ms = 1000.0 * dt::AudioDeviceBlockFrames() / dt::AudioDeviceRate();
+  EXPECT_GE(ms, 10.0);
+  EXPECT_LE(2 * ms, 25.0);
+}
+
 TEST_F(SoundDevice, RefusedArgumentsAndFaults) {
   GUID device{};
   LPDIRECTSOUND ds = nullptr;

@@ -121,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
                       ToneCase{"Mono16HalfRateSource", 1, 16, 22050, 0, 44100, 0, 0, 1.0, 1.0},
                       ToneCase{"Mono16FrequencyRaised", 1, 16, 22050, 33075, 44100, 0, 0, 1.0, 1.0},
                       ToneCase{"Stereo16OnA48kDevice", 2, 16, 44100, 0, 48000, 0, 0, 1.0, 1.0},
+                      // Steps between one and two frames, and beyond.
+                      ToneCase{"Mono16StepOneAndAHalf", 1, 16, 44100, 66150, 44100, 0, 0, 1.0, 1.0},
+                      ToneCase{"Stereo16StepOneAndAHalf", 2, 16, 44100, 66150, 44100, 0, 0, 1.0, 1.0},
+                      ToneCase{"Mono16StepOverThree", 1, 16, 44100, 150000, 44100, 0, 0, 1.0, 1.0},
+                      ToneCase{"Stereo8HighestFrequency", 2, 8, 22050, DSBFREQUENCY_MAX, 44100, 0, 0, 1.0, 1.0},
                       ToneCase{"Mono8Minus6dB", 1, 8, 11025, 0, 44100, -600, 0, 0.501187, 0.501187},
                       ToneCase{"PanRight20dB", 1, 16, 44100, 0, 44100, 0, 2000, 0.1, 1.0},
                       ToneCase{"Stereo8PanLeftQuieter", 2, 8, 22050, 20000, 44100, -1000, -3000, 0.316228, 0.01},

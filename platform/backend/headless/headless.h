@@ -58,7 +58,8 @@ int HeadlessJoystickOpenCount(int instanceId);
 // untouched) while no device is open.
 bool HeadlessPullAudio(std::int16_t* out, int frames);
 bool HeadlessAudioOpen();
-int HeadlessAudioRate();  // the open device's rate
+int HeadlessAudioRate();         // the open device's rate
+int HeadlessAudioBlockFrames();  // and the block it was asked to pull in
 // The rate the next open plays at (44100 by default).
 void HeadlessSetAudioRate(int rate);
 // What the next open answers (Opened by default; once).

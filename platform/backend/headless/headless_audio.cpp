@@ -73,6 +73,7 @@ bool HeadlessPullAudio(std::int16_t* out, int frames) {
 
 bool HeadlessAudioOpen() { return Device().pull != nullptr; }
 int HeadlessAudioRate() { return Device().format.rate; }
+int HeadlessAudioBlockFrames() { return Device().format.blockFrames; }
 void HeadlessSetAudioRate(int rate) { Device().rate = rate; }
 void HeadlessSetNextAudioOpen(AudioOpen result) { Device().nextOpen = result; }
 
