@@ -109,9 +109,11 @@ HRESULT IDirectSoundBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
   // A seek the device has not taken yet is where the buffer stands.
   const std::uint32_t frame =
       static_cast<std::uint32_t>(played >> 32) == s->seekRequests ? static_cast<std::uint32_t>(played) : s->seekFrame;
-  const DWORD at = frame * s->format.nBlockAlign;
-  if (play) *play = at;
-  if (write) *write = at;
+  DWORD at[2] = {frame * s->format.nBlockAlign, frame * s->format.nBlockAlign};  // play, write
+  // The offsets follow the mixer's thread: a recording keeps them, a replay gives them back.
+  ReplayDeviceReading(DeviceReading::SoundPosition, at, sizeof at);
+  if (play) *play = at[0];
+  if (write) *write = at[1];
   return DS_OK;
 }
 

@@ -5,9 +5,11 @@
 // One session at a time, on the game's thread.
 #include "platform/replay/replay.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/ddraw/ddraw_state.h"
 
@@ -37,6 +39,12 @@ struct Player {
   bool delivering = false;
   const std::uint8_t* lastReading[kDeviceReadingKinds] = {};
   std::size_t lastReadingSize[kDeviceReadingKinds] = {};
+  // Paced: each clock reading is handed out no sooner than it came in the
+  // recording, counted from the first.
+  bool paced = false;
+  bool paceStarted = false;
+  std::uint32_t paceFirst = 0;
+  std::chrono::steady_clock::time_point paceStart;
 };
 
 struct Session {
@@ -150,6 +158,29 @@ void EndSession(bool ok, std::string error) {
   s.fromEnvironment = false;
 }
 
+// Waits until the recorded reading is due. A wait is at most kMaxPaceMs: a
+// clock set back or far forward in the recording costs no more than that.
+void Pace(Player& p, std::uint32_t value) {
+  constexpr std::uint32_t kMaxPaceMs = 5000;
+  const auto now = std::chrono::steady_clock::now();
+  if (!p.paceStarted) {
+    p.paceStarted = true;
+    p.paceFirst = value;
+    p.paceStart = now;
+    return;
+  }
+  const std::uint32_t due = value - p.paceFirst;
+  const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(now - p.paceStart).count();
+  if (elapsed < 0 || due <= static_cast<std::uint64_t>(elapsed)) return;
+  const std::uint32_t wait = due - static_cast<std::uint32_t>(elapsed);
+  if (wait > kMaxPaceMs) {
+    p.paceFirst = value;  // start counting again from here
+    p.paceStart = now;
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+}
+
 // Drops the session running, if any, leaving the last outcome alone.
 void DropSession() {
   Session& s = S();
@@ -230,6 +261,7 @@ std::uint32_t ReplayClockInSession(std::uint32_t live) {
   Player& p = S().player;
   const std::uint32_t value = p.clock;
   if (--p.clockLeft == 0) NextHead(p);
+  if (p.paced) Pace(p, value);
   return value;
 }
 
@@ -347,6 +379,9 @@ bool StartSessionFromEnvironment(std::string* why) {
   bool ok = true;
   if (record) ok = StartRecording(record, ReplayOptions{}, why);
   if (replay) ok = StartReplay(replay, ReplayOptions{}, why);
+  // The program's replay shows the session at the pace it was played;
+  // a test's replay (the test API) runs as fast as the frames go.
+  if (replay && ok) s.player.paced = true;
   s.fromEnvironment = ok && (record || replay);
   return ok;
 }

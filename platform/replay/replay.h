@@ -13,7 +13,8 @@
 //   ReplayClock           timeGetTime, over the backend's reading
 //   ReplayFramePresented  the core's present of a finished frame
 //   ReplayJoystick        the joystick core's driver (CurrentJoystick)
-//   ReplayDeviceReading   any other device's answer (a sound buffer's status)
+//   ReplayDeviceReading   any other device's answer (a sound buffer's status
+//                         and position, in platform/dsound/buffer.cpp)
 // While no session runs each costs one predictable branch.
 //
 // A frame, for the records, is one presented frame: the one thing every run
@@ -21,6 +22,10 @@
 // loop's passes are not frames (a minimised window passes without drawing),
 // so events carry the count of PeekMessageA pumps since the last event
 // instead, which puts each one back into the very pump it came in.
+//
+// The program's replay (DRELK_REPLAY) keeps the recorded pace: a clock
+// reading is handed out no sooner than it came in the recording. Replays of
+// the test API run as fast as the frames go.
 //
 // Playback runs in step with the game: each hook takes the next record and
 // it must be of the kind asked for. When it is not (another program, or a

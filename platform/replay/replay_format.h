@@ -46,6 +46,7 @@ enum class DeviceReading : std::uint8_t {
   JoystickOpen = 3,     // 1 byte: the controller opened
   JoystickRead = 4,     // 1 byte attached, then the raw state
   SoundStatus = 5,      // a sound buffer's status word, 4 bytes
+  SoundPosition = 6,    // a sound buffer's play and write offsets, 4 bytes each
 };
 constexpr int kDeviceReadingKinds = 64;  // a reading's kind byte is below this
 
