@@ -1,0 +1,162 @@
+// StretchDIBits on a surface's device context, on the headless display: a
+// bitmap drawn partly outside the surface is clipped to it, and a call whose
+// header, table or pixels do not fit in the buffer it names, or whose sizes
+// or modes are not the 1:1 copy, draws nothing and returns 0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/ddraw/ddraw.h"
+#include "platform/gdi/gdi.h"
+#include "platform/test_support.h"
+#include "tests/support/test_window.h"
+
+namespace {
+
+namespace dt = drelk::testing;
+
+LRESULT CALLBACK PlainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// A 40-byte header and the pixels of a 3 x 2, 24-bit, bottom-up bitmap in
+// one buffer: the top row red, green, blue; the bottom row grey levels.
+std::vector<std::uint8_t> SmallBitmap() {
+  std::vector<std::uint8_t> b(40 + 2 * 12, 0);
+  BITMAPINFOHEADER h{};
+  h.biSize = 40;
+  h.biWidth = 3;
+  h.biHeight = 2;
+  h.biPlanes = 1;
+  h.biBitCount = 24;
+  std::memcpy(b.data(), &h, sizeof h);
+  const std::uint8_t bottom[9] = {10, 10, 10, 20, 20, 20, 30, 30, 30};
+  const std::uint8_t top[9] = {0, 0, 255, 0, 255, 0, 255, 0, 0};
+  std::memcpy(b.data() + 40, bottom, 9);
+  std::memcpy(b.data() + 52, top, 9);
+  return b;
+}
+
+class DibTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dt::UseHeadlessBackend();
+    window_ = drelk_test::MakeWindow("dib test", PlainProc, 64, 48);
+    ASSERT_NE(window_, nullptr);
+    ASSERT_EQ(DirectDrawCreateEx(nullptr, reinterpret_cast<LPVOID*>(&dd_), IID_IDirectDraw7, nullptr), DD_OK);
+    ASSERT_EQ(dd_->SetCooperativeLevel(window_, DDSCL_FULLSCREEN | DDSCL_EXCLUSIVE), DD_OK);
+    ASSERT_EQ(dd_->SetDisplayMode(64, 48, 32, 0, 0), DD_OK);
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+    desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+    desc.dwWidth = 4;
+    desc.dwHeight = 3;
+    ASSERT_EQ(dd_->CreateSurface(&desc, &surface_, nullptr), DD_OK);
+  }
+  void TearDown() override {
+    if (surface_) surface_->Release();
+    if (dd_) dd_->Release();
+    dt::UseHeadlessBackend();
+  }
+
+  // Draws at (x, y) through a context; the pixels of the 4 x 3 surface after.
+  std::vector<std::uint32_t> DrawAt(int x, int y, const std::uint8_t* info, std::size_t bytes, int* rows,
+                                    int width = 3, int height = 2, const std::uint8_t* bits = nullptr,
+                                    UINT usage = DIB_RGB_COLORS, DWORD rop = SRCCOPY) {
+    HDC dc = nullptr;
+    EXPECT_EQ(surface_->GetDC(&dc), DD_OK);
+    *rows = StretchDIBits(dc, x, y, width, height, 0, 0, width, height, bits ? bits : info + 40,
+                          reinterpret_cast<const BITMAPINFO*>(info), usage, rop, bytes);
+    surface_->ReleaseDC(dc);
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0, sizeof desc);
+    desc.dwSize = sizeof desc;
+    std::vector<std::uint32_t> out;
+    EXPECT_EQ(surface_->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 4; ++c) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, static_cast<std::uint8_t*>(desc.lpSurface) + r * desc.lPitch + c * 4, 4);
+        out.push_back(v);
+      }
+    surface_->Unlock(nullptr);
+    return out;
+  }
+
+  HWND window_ = nullptr;
+  LPDIRECTDRAW7 dd_ = nullptr;
+  LPDIRECTDRAWSURFACE7 surface_ = nullptr;
+};
+
+constexpr std::uint32_t R = 0xFF0000, G = 0x00FF00, B = 0x0000FF;
+constexpr std::uint32_t G1 = 0x0A0A0A, G2 = 0x141414, G3 = 0x1E1E1E;
+
+TEST_F(DibTest, ClippedToTheSurfaceOnEverySide) {
+  struct Case {
+    int x, y;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::vector<std::uint8_t> b = SmallBitmap();
+  for (const Case& c : {Case{0, 0, {R, G, B, 0, G1, G2, G3, 0, 0, 0, 0, 0}},
+                        Case{2, 2, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, R, G}},
+                        Case{-2, -1, {G3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+                        Case{4, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    ASSERT_EQ(surface_->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, [] {
+      static DDBLTFX fx;
+      std::memset(&fx, 0, sizeof fx);
+      fx.dwSize = sizeof fx;
+      return &fx;
+    }()), DD_OK);
+    int rows = -1;
+    EXPECT_EQ(DrawAt(c.x, c.y, b.data(), b.size(), &rows), c.expected);
+    EXPECT_EQ(rows, 2);
+  }
+}
+
+TEST_F(DibTest, WhatDoesNotFitOrIsNotAPlainCopyIsRefused) {
+  struct Case {
+    const char* name;
+    std::size_t cut;  // bytes taken off the buffer's end
+    int width, height;
+    std::ptrdiff_t bitsOffset;  // from the buffer's start
+    UINT usage;
+    DWORD rop;
+  };
+  const std::vector<std::uint8_t> b = SmallBitmap();
+  const std::vector<std::uint32_t> blank(12, 0);
+  for (const Case& c : {Case{"OneBytePixelsShort", 1, 3, 2, 40, DIB_RGB_COLORS, SRCCOPY},
+                        Case{"HeaderShort", b.size() - 39, 3, 2, 40, DIB_RGB_COLORS, SRCCOPY},
+                        Case{"BitsPastTheBuffer", 0, 3, 2, 41 + 24, DIB_RGB_COLORS, SRCCOPY},
+                        Case{"BitsBeforeTheHeader", 0, 3, 2, -1, DIB_RGB_COLORS, SRCCOPY},
+                        Case{"Stretched", 0, 6, 4, 40, DIB_RGB_COLORS, SRCCOPY},
+                        Case{"PaletteIndices", 0, 3, 2, 40, 1, SRCCOPY},
+                        Case{"NotACopy", 0, 3, 2, 40, DIB_RGB_COLORS, 0x00EE0086}}) {
+    SCOPED_TRACE(c.name);
+    // The bitmap 32 bytes into a larger buffer, so a pointer before it or
+    // past its end still points into memory of the test's.
+    std::vector<std::uint8_t> big(32 + b.size() + 64, 0);
+    std::copy(b.begin(), b.end(), big.begin() + 32);
+    const std::uint8_t* info = big.data() + 32;
+    int rows = -1;
+    const auto got = DrawAt(0, 0, info, b.size() - c.cut, &rows, c.width, c.height, info + c.bitsOffset, c.usage,
+                            c.rop);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(got, blank);
+  }
+}
+
+TEST_F(DibTest, NoContextNoDrawing) {
+  const std::vector<std::uint8_t> b = SmallBitmap();
+  EXPECT_EQ(StretchDIBits(nullptr, 0, 0, 3, 2, 0, 0, 3, 2, b.data() + 40, reinterpret_cast<const BITMAPINFO*>(b.data()),
+                          DIB_RGB_COLORS, SRCCOPY, b.size()),
+            0);
+}
+
+}  // namespace
