@@ -231,8 +231,8 @@ std::string NameOfFace(FT_Face face, bool syntheticBold) {
 
 // One line on stderr when the face asked for is not what text is drawn in:
 // the name asked, the face wanted and its package, and what is used.
-// Generic names ("sans-serif") are content with any face that has the
-// letters.
+// Generic names ("sans-serif", a device context's own font) are content
+// with any face, the built-in one too: they name no face to miss.
 void ReportStandIn(const char* asked, const std::string& family, bool bold, bool italic, const FamilyMatch& m) {
   const KnownFamily* known = nullptr;
   for (const KnownFamily& k : kKnownFamilies)
@@ -240,7 +240,7 @@ void ReportStandIn(const char* asked, const std::string& family, bool bold, bool
   const bool generic = SameName(family.c_str(), "sans-serif") || SameName(family.c_str(), "serif") ||
                        SameName(family.c_str(), "monospace");
   const char* wanted = known ? known->face : family.c_str();
-  if (m.face && (generic || SameName(m.face->family_name, wanted))) return;
+  if (generic || (m.face && SameName(m.face->family_name, wanted))) return;
   std::string line = std::string("drelk: font \"") + asked + "\"" + (bold ? " bold" : "") + (italic ? " italic" : "");
   if (m.face) {
     line += std::string(": ") + wanted + " with Cyrillic letters not found";

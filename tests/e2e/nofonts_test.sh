@@ -25,4 +25,5 @@ wait_game 10
 [ "$E2E_STATUS" = 0 ] || fail "exit status after Esc: $E2E_STATUS"
 said=$(grep -c '^drelk: font "Arial Cyr" bold: no installed face has Cyrillic letters (Debian package fonts-liberation2 provides Liberation Sans); using the built-in bitmap face$' "$E2E_TMP/game.err")
 [ "$said" = 1 ] || fail "the missing face was said $said times, expected once"
+[ "$(grep -c '^drelk: font ' "$E2E_TMP/game.err")" = 1 ] || fail "more than one line about fonts"
 finish
