@@ -14,7 +14,6 @@ namespace {
 constexpr std::uint32_t kCanonicalFormat = 20;
 constexpr std::uint32_t kCanonicalSizeField = 40;
 constexpr std::uint32_t kCanonicalData = 44;
-constexpr std::uint32_t kPcmFormatBytes = 16;
 
 std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |

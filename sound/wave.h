@@ -38,7 +38,9 @@ class WaveFile {
   // at the end already, 0 with the buffer untouched.
   std::uint32_t Read(std::uint8_t* buffer, std::uint32_t length);
   std::uint32_t GetDataSize() const { return FileData ? DataSize : 0; }
-  // The format record inside the mapped file; null while closed.
+  // The format record inside the mapped file; null while closed. Its first
+  // 16 bytes are inside the file; cbSize after them may not be (a format
+  // chunk of 16 bytes at the very end), and PCM needs no cbSize.
   WAVEFORMATEX* GetFormat() const { return Format; }
 
  private:

@@ -183,7 +183,9 @@ HRESULT IDirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer
     return DSERR_OUTOFMEMORY;
   }
   state->device = state_;
-  state->format = f;
+  // The PCM record only: cbSize is not read, for the record may end where
+  // the caller's memory does (a wave file whose format chunk comes last).
+  std::memcpy(&state->format, &f, kPcmFormatBytes);
   state->format.cbSize = 0;
   state->flags = desc->dwFlags;
   state->bytes = desc->dwBufferBytes;

@@ -35,7 +35,7 @@
 // The format record of PCM audio, as wave files store it from their format
 // chunk on. Packed: it is used in place inside a mapped file, where nothing
 // promises more than byte alignment. For PCM, cbSize is neither read nor
-// needed (a 16-byte format chunk ends before it).
+// needed (a 16-byte format chunk ends before it, and may end the file).
 #pragma pack(push, 1)
 struct WAVEFORMATEX {
   WORD wFormatTag;
@@ -48,6 +48,8 @@ struct WAVEFORMATEX {
 };
 #pragma pack(pop)
 static_assert(sizeof(WAVEFORMATEX) == 18);
+// The bytes of the record that PCM uses: all but cbSize.
+constexpr std::size_t kPcmFormatBytes = 16;
 using LPWAVEFORMATEX = WAVEFORMATEX*;
 constexpr WORD WAVE_FORMAT_PCM = 1;
 

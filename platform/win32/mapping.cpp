@@ -2,16 +2,18 @@
 // UnmapViewOfFile, with CloseHandle of a mapping.
 //
 // Layer: platform, portable core. A mapping is a private copy of the file's
-// bytes, read once when the mapping is made into anonymous memory that is
-// then made read-only. Why not mmap the file itself: on Linux a shared or
-// private mapping of a file that another process truncates raises SIGBUS on
-// the next touch of a page past the new end, which would kill the program
-// while it reads a wave file; catching SIGBUS would take a process-wide
-// signal handler and a jump out of arbitrary reading code. The copy costs one
-// read of the file, which its readers (the sound bank copies every sample
-// into a sound buffer) pay anyway, and gives a view that no other process
-// can change or take away. Views count references on the copy: it lives
-// until its mapping handle is closed and its last view is unmapped.
+// bytes, read once when the mapping is made into memory of its own exact
+// size (from the heap, so that the address sanitizer sees its bounds and a
+// reader that runs past the file's end is caught in the tests and fuzzers).
+// Why not mmap the file itself: on Linux a shared or private mapping of a
+// file that another process truncates raises SIGBUS on the next touch of a
+// page past the new end, which would kill the program while it reads a wave
+// file; catching SIGBUS would take a process-wide signal handler and a jump
+// out of arbitrary reading code. The copy costs one read of the file, which
+// its readers (the sound bank copies every sample into a sound buffer) pay
+// anyway, and gives a view that no other process can change or take away.
+// Views count references on the copy: it lives until its mapping handle is
+// closed and its last view is unmapped.
 //
 // Known limits: read-only only; views start at any offset inside the mapping
 // (no 64 KiB granularity is asked for).
@@ -19,7 +21,6 @@
 #include <cstdint>
 #include <map>
 #include <new>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_set>
@@ -30,7 +31,7 @@
 namespace {
 
 struct Copy {
-  std::uint8_t* bytes = nullptr;  // anonymous memory, read-only once filled
+  std::uint8_t* bytes = nullptr;  // the file's bytes, owned
   std::size_t size = 0;
   int refs = 0;  // the mapping handle and every view
 };
@@ -53,15 +54,14 @@ std::multimap<const void*, Copy*>& Views() {
 
 void Drop(Copy* copy) {
   if (--copy->refs > 0) return;
-  ::munmap(copy->bytes, copy->size);
+  delete[] copy->bytes;
   delete copy;
 }
 
-// Reads `size` bytes from the file's start into fresh read-only memory.
+// Reads `size` bytes from the file's start into fresh memory.
 Copy* CopyOfFile(int fd, std::size_t size) {
-  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) return nullptr;
-  auto* bytes = static_cast<std::uint8_t*>(memory);
+  auto* bytes = new (std::nothrow) std::uint8_t[size];
+  if (!bytes) return nullptr;
   std::size_t done = 0;
   while (done < size) {
     const ssize_t n = ::pread(fd, bytes + done, size - done, static_cast<off_t>(done));
@@ -70,9 +70,8 @@ Copy* CopyOfFile(int fd, std::size_t size) {
     done += static_cast<std::size_t>(n);
   }
   auto* copy = done == size ? new (std::nothrow) Copy : nullptr;
-  if (!copy || ::mprotect(memory, size, PROT_READ) != 0) {
-    delete copy;
-    ::munmap(memory, size);
+  if (!copy) {
+    delete[] bytes;
     return nullptr;
   }
   copy->bytes = bytes;
@@ -123,7 +122,7 @@ LPVOID MapViewOfFile(HANDLE handle, DWORD access, DWORD offsetHigh, DWORD offset
   const void* view = copy->bytes + offset;
   ++copy->refs;
   Views().emplace(view, copy);
-  // The memory is read-only; the SDK hands it out as LPVOID all the same.
+  // A read-only view; the SDK hands it out as LPVOID all the same.
   return const_cast<void*>(view);
 }
 

@@ -184,6 +184,26 @@ TEST_F(Bank, PanVolumeAndFrequencyReachTheBuffer) {
   EXPECT_EQ(native[4], ramp[1]);
 }
 
+// The format chunk last, ending the file on a page boundary: its record's
+// cbSize would lie past the file, and nothing may read it.
+TEST_F(Bank, FileWhoseFormatChunkEndsItLoadsAndPlays) {
+  WaveLayout last;
+  last.formatLast = true;
+  last.rate = 44100;
+  const auto ramp = Ramp(2026);  // 44 + 4052 bytes: 4096
+  const auto bytes = WaveBytes(Pcm16(ramp), last);
+  ASSERT_EQ(bytes.size(), 4096u);
+  ASSERT_TRUE(WriteBytes("last.wav", bytes));
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t slot = 4;
+  ASSERT_TRUE(LoadSound(slot, "last.wav"));
+  PlaySoundOnce(0, 0, 4);
+  const auto out = dt::PullAudio(3);
+  EXPECT_EQ(out[0], ramp[0]);
+  EXPECT_EQ(out[4], ramp[2]);
+  EXPECT_TRUE(dt::MessageBoxesShown().empty());
+}
+
 TEST_F(Bank, EmptyAndOutOfRangeSlotsDoNothing) {
   ASSERT_TRUE(InitDirectSound(MainWindow));
   std::int32_t slot = 1;

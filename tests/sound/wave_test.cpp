@@ -163,10 +163,11 @@ TEST_P(WaveChunks, FindsTheFormatAndDataChunksWhereverTheyLie) {
   EXPECT_EQ(got[0], data[0]);
 }
 
-WaveLayout With(int formatBytes, bool list, int channels = 2, int rate = 22050) {
+WaveLayout With(int formatBytes, bool list, int channels = 2, int rate = 22050, bool formatLast = false) {
   WaveLayout l;
   l.formatBytes = formatBytes;
   l.listChunk = list;
+  l.formatLast = formatLast;
   l.channels = channels;
   l.rate = rate;
   return l;
@@ -175,7 +176,8 @@ WaveLayout With(int formatBytes, bool list, int channels = 2, int rate = 22050) 
 INSTANTIATE_TEST_SUITE_P(Layouts, WaveChunks,
                          ::testing::Values(LayoutCase{"ListBeforeData", With(16, true)},
                                            LayoutCase{"FormatOf18Bytes", With(18, false, 1, 11025)},
-                                           LayoutCase{"Both", With(18, true)}),
+                                           LayoutCase{"Both", With(18, true)},
+                                           LayoutCase{"FormatEndsTheFile", With(16, false, 1, 8000, true)}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Wave, FileTruncatedWhileMappedStillReadsWhatWasOpened) {

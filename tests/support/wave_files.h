@@ -17,6 +17,7 @@ struct WaveLayout {
   int rate = 44100;
   int formatBytes = 16;    // 16, or 18 with a zero cbSize as some tools write
   bool listChunk = false;  // a LIST chunk of odd length before the data
+  bool formatLast = false;  // the data chunk first, the format chunk ending the file
   int formatTag = 1;
 };
 
@@ -30,28 +31,34 @@ inline void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 
 // A whole wave file around `data`.
 inline std::vector<std::uint8_t> WaveBytes(const std::vector<std::uint8_t>& data, const WaveLayout& l = {}) {
-  std::vector<std::uint8_t> body;
-  PutTag(body, "WAVE");
-  PutTag(body, "fmt ");
-  PutLe(body, static_cast<std::uint32_t>(l.formatBytes), 4);
+  std::vector<std::uint8_t> format;
+  PutTag(format, "fmt ");
+  PutLe(format, static_cast<std::uint32_t>(l.formatBytes), 4);
   const int align = l.channels * l.bits / 8;
-  PutLe(body, static_cast<std::uint32_t>(l.formatTag), 2);
-  PutLe(body, static_cast<std::uint32_t>(l.channels), 2);
-  PutLe(body, static_cast<std::uint32_t>(l.rate), 4);
-  PutLe(body, static_cast<std::uint32_t>(l.rate * align), 4);
-  PutLe(body, static_cast<std::uint32_t>(align), 2);
-  PutLe(body, static_cast<std::uint32_t>(l.bits), 2);
-  for (int i = 16; i < l.formatBytes; ++i) body.push_back(0);
+  PutLe(format, static_cast<std::uint32_t>(l.formatTag), 2);
+  PutLe(format, static_cast<std::uint32_t>(l.channels), 2);
+  PutLe(format, static_cast<std::uint32_t>(l.rate), 4);
+  PutLe(format, static_cast<std::uint32_t>(l.rate * align), 4);
+  PutLe(format, static_cast<std::uint32_t>(align), 2);
+  PutLe(format, static_cast<std::uint32_t>(l.bits), 2);
+  for (int i = 16; i < l.formatBytes; ++i) format.push_back(0);
+  std::vector<std::uint8_t> samples;
   if (l.listChunk) {
     const std::string info("INFOISFT\x07\0\0\0Lavf59.", 19);  // odd: padded to 20
-    PutTag(body, "LIST");
-    PutLe(body, static_cast<std::uint32_t>(info.size()), 4);
-    for (char ch : info) body.push_back(static_cast<std::uint8_t>(ch));
-    body.push_back(0);
+    PutTag(samples, "LIST");
+    PutLe(samples, static_cast<std::uint32_t>(info.size()), 4);
+    for (char ch : info) samples.push_back(static_cast<std::uint8_t>(ch));
+    samples.push_back(0);
   }
-  PutTag(body, "data");
-  PutLe(body, static_cast<std::uint32_t>(data.size()), 4);
-  body.insert(body.end(), data.begin(), data.end());
+  PutTag(samples, "data");
+  PutLe(samples, static_cast<std::uint32_t>(data.size()), 4);
+  samples.insert(samples.end(), data.begin(), data.end());
+  std::vector<std::uint8_t> body;
+  PutTag(body, "WAVE");
+  const auto& first = l.formatLast ? samples : format;
+  const auto& second = l.formatLast ? format : samples;
+  body.insert(body.end(), first.begin(), first.end());
+  body.insert(body.end(), second.begin(), second.end());
   std::vector<std::uint8_t> file;
   PutTag(file, "RIFF");
   PutLe(file, static_cast<std::uint32_t>(body.size()), 4);
