@@ -3,6 +3,8 @@
 // Layer: platform (test API), over the session in platform/replay.
 #include "platform/test_replay.h"
 
+#include <cstring>
+
 #include "platform/replay/replay.h"
 
 namespace drelk::testing {
@@ -13,6 +15,21 @@ platform::ReplayOptions Options(const SessionOptions& options) {
   platform::ReplayOptions o;
   o.frameChecksums = options.checksumsInFile;
   o.keepChecksums = options.keepFrameChecksums;
+  if (options.eachFrame) {
+    o.eachFrame = [look = options.eachFrame](int frame, const platform::FrameView& view) {
+      FrameRecord record;
+      record.width = view.width;
+      record.height = view.height;
+      record.bitsPerPixel = view.bitsPerPixel;
+      record.pitch = view.width * (view.bitsPerPixel / 8);
+      record.pixels.resize(static_cast<std::size_t>(record.pitch) * static_cast<std::size_t>(view.height));
+      for (int y = 0; y < view.height; ++y)
+        std::memcpy(record.pixels.data() + static_cast<std::size_t>(y) * record.pitch,
+                    static_cast<const std::uint8_t*>(view.pixels) + static_cast<std::size_t>(y) * view.pitch,
+                    static_cast<std::size_t>(record.pitch));
+      look(frame, record);
+    };
+  }
   return o;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,9 @@ struct SessionOptions {
   bool checksumsInFile = false;
   // The outcome keeps every frame's checksum (a hash of each frame presented).
   bool keepFrameChecksums = true;
+  // Looks at each frame as it is presented (numbered from 0; rows packed),
+  // recording or replaying: a test can check the frame it cares about.
+  std::function<void(int frame, const FrameRecord& pixels)> eachFrame;
 };
 
 // False with the reason (the file cannot be created; the file is refused:

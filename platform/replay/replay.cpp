@@ -289,8 +289,9 @@ void ReplayFrameInSession(const FrameView& frame) {
     NextHead(p);
     if (lastOfReplay) s.outcome.lastChecksum = sum;
   }
-  ++s.frames;
   if (s.options.keepChecksums) s.outcome.checksums.push_back(sum);
+  if (s.options.eachFrame) s.options.eachFrame(s.frames, frame);
+  ++s.frames;
 }
 
 void RecordReading(DeviceReading kind, const void* bytes, std::size_t size) {

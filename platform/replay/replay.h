@@ -46,6 +46,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ void ReplayReadingRefused(const char* what);
 struct ReplayOptions {
   bool frameChecksums = false;  // recording: each frame mark carries its checksum
   bool keepChecksums = false;   // keep every frame's checksum for the outcome
+  // Called with each presented frame (numbered from 0), recording or replaying.
+  std::function<void(int frame, const FrameView& pixels)> eachFrame;
 };
 bool StartRecording(const std::string& path, const ReplayOptions& options, std::string* why);
 bool StartReplay(const std::string& path, const ReplayOptions& options, std::string* why);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "app/replay_run.h"
 #include "display/text.h"
@@ -174,6 +175,31 @@ INSTANTIATE_TEST_SUITE_P(Routines, ReplayDemoFramesTest,
                          ::testing::Values(ReplayCase{"DemonstrationFrame", nullptr},
                                            ReplayCase{"LiveInputIgnored", LiveInputFrame}),
                          [](const auto& c) { return drelk_test::TextName(c.param.name); });
+
+TEST_F(ReplayDemoTest, EachFrameIsShownToTheTestAsItIsPresented) {
+  const dt::SessionReport recorded = Record();
+  ASSERT_TRUE(recorded.ok) << recorded.error;
+  FreshStart(nullptr);
+  std::vector<std::uint32_t> seen;
+  std::vector<int> numbers;
+  bool textShown = false;
+  dt::SessionOptions options;
+  options.eachFrame = [&](int frame, const dt::FrameRecord& pixels) {
+    numbers.push_back(frame);
+    seen.push_back(dt::FrameChecksum(pixels));
+    // Frame 6 comes after F3: the khaki text (156, 168, 100) is on it.
+    if (frame == 6)
+      for (std::size_t i = 0; i + 4 <= pixels.pixels.size(); i += 4)
+        textShown = textShown || (pixels.pixels[i] == 100 && pixels.pixels[i + 1] == 168 && pixels.pixels[i + 2] == 156);
+  };
+  Watchdog watchdog("the replayed run");
+  const dt::SessionReport replayed = dt::ReplayFile(path_, options);
+  EXPECT_TRUE(replayed.ok) << replayed.error;
+  EXPECT_EQ(seen, recorded.frameChecksums);
+  ASSERT_EQ(numbers.size(), static_cast<std::size_t>(recorded.frames));
+  for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i));
+  EXPECT_TRUE(textShown);
+}
 
 TEST_F(ReplayDemoTest, RecordingWithoutChecksumsIsSmallAndReplaysAlike) {
   const dt::SessionReport recorded = Record(false);
