@@ -55,6 +55,19 @@ if ok and any(left[i] != right[i] for i in part):
 sys.exit(0 if ok else 1)
 PY
 
+# ALSA itself, which on a machine without a sound card fails to open and
+# would print its own account of it: nothing on stderr but our lines (where
+# the machine has a card, the sound plays and there is nothing at all).
+export SDL_AUDIODRIVER=alsa
+start_game
+wait_window >/dev/null
+sleep 0.5
+press Escape
+wait_game 10
+[ "$E2E_STATUS" = 0 ] || fail "ALSA: exit status $E2E_STATUS"
+others=$(grep -vc '^drelk: ' "$E2E_TMP/game.err")
+[ "$others" = 0 ] || fail "ALSA: $others lines on stderr besides ours: $(grep -v '^drelk: ' "$E2E_TMP/game.err" | head -3)"
+
 # No audio device at all: SDL is given a driver that does not exist.
 export SDL_AUDIODRIVER=none-such
 unset SDL_DISKAUDIOFILE

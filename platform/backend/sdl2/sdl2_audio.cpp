@@ -8,7 +8,15 @@
 // plays on the silent driver instead: a game runs without sound rather than
 // not at all. SDL_CloseAudioDevice waits for a running callback, so after
 // Close no pull runs.
+//
+// ALSA's library prints its own account of a failed open to stderr (eight
+// lines on a machine without a sound card) before SDL can tell us; the one
+// line DirectSoundCreate writes carries SDL's summary of it. So ALSA's error
+// printer is quiet while the device opens: taken through dlsym from the
+// libasound that SDL loads (the program neither links ALSA nor sees its
+// headers), and given back its default when the open is over.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <new>
 #include <string>
@@ -23,6 +31,34 @@ namespace {
 // SDL asks for a power of two: 512 frames is about 12 ms at 44100 Hz.
 constexpr Uint16 kSdl2BlockFrames = 512;
 
+// snd_lib_error_set_handler and its handler, declared for what they are; a
+// null handler is ALSA's default printer.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error, const char* format,
+                                  ...);
+using AlsaSetErrorHandler = int (*)(AlsaErrorHandler);
+
+void AlsaSaysNothing(const char*, int, const char*, int, const char*, ...) {}
+
+class QuietAlsa {
+ public:
+  QuietAlsa() {
+    library_ = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+    if (library_ == nullptr) return;
+    set_ = reinterpret_cast<AlsaSetErrorHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+    if (set_) set_(AlsaSaysNothing);
+  }
+  ~QuietAlsa() {
+    if (set_) set_(nullptr);
+    if (library_) dlclose(library_);
+  }
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
+
+ private:
+  void* library_ = nullptr;
+  AlsaSetErrorHandler set_ = nullptr;
+};
+
 class Sdl2Audio final : public AudioBackend {
  public:
   ~Sdl2Audio() override { Close(); }
@@ -30,6 +66,7 @@ class Sdl2Audio final : public AudioBackend {
   AudioOpen Open(const AudioFormat& wanted, AudioPull pull, void* context, AudioFormat* got,
                  std::string* why) override {
     Close();
+    const QuietAlsa quiet;
     if (!Sdl2StartSubsystem(SDL_INIT_AUDIO, why)) return AudioOpen::NoDevice;
     pull_ = pull;
     context_ = context;
