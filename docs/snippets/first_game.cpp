@@ -3,11 +3,14 @@
 // tests build this file, and check that the guide quotes it as it is.
 //
 // It needs catch/basket.bmp (a picture with magenta, 255 0 255, where it is
-// transparent) and catch/ping.wav in the folder it is run from.
+// transparent) and catch/ping.wav in the folder it is run from; the build
+// writes both into its own folder (tools/example_assets). Its test
+// (tests/docs/catch_test.cpp) takes this file in whole, less its main.
 
 // [frame]
 #include <drelk/drelk.h>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -70,6 +73,7 @@ double g_starX = 400, g_starY = 0;
 int g_caught = 0;
 DWORD g_lastTime = 0;
 bool g_started = false;
+std::int32_t g_lastMouseX = -1;  // the mouse's last reading, -1 before the first
 
 void Update() {
   // Everything moves by the clock, never by the frame: the frame rate is
@@ -89,10 +93,10 @@ void Update() {
   if (GetAsyncKeyState(VK_LEFT) & 0x8000) g_basketX -= 400 * seconds;
   if (GetAsyncKeyState(VK_RIGHT) & 0x8000) g_basketX += 400 * seconds;
   // The mouse: where it is, and clicks kept until a test of them answers true.
-  static std::int32_t lastMouseX = -1;
-  if (MouseX != lastMouseX) {
-    g_basketX = MouseX - 48;
-    lastMouseX = MouseX;
+  // It reads 0 until it first moves: the basket follows moves only.
+  if (MouseX != g_lastMouseX) {
+    if (g_lastMouseX != -1) g_basketX = MouseX - 48;
+    g_lastMouseX = MouseX;
   }
   if (WasLeftPressed(0, 0, ScreenWidth - 1, 40)) g_caught = 0;  // a click on the top strip
   // The joystick, when one was found at start.
@@ -101,6 +105,8 @@ void Update() {
     if (JoyLeft) g_basketX -= 400 * seconds;
     if (JoyRight) g_basketX += 400 * seconds;
   }
+  // Whatever moved it, the basket stays on the screen.
+  g_basketX = std::clamp(g_basketX, 0.0, ScreenWidth - 96.0);
   // Typed characters, in Windows-1251; the game clears the flag.
   if (CharAvailable) {
     CharAvailable = 0;
@@ -138,6 +144,7 @@ void Draw() {
 
 }  // namespace
 
+#ifndef CATCH_WITHOUT_MAIN
 // [main]
 int main() {
   SetFrameRoutine(CatchFrame);
@@ -145,3 +152,4 @@ int main() {
   return RunFailed ? 1 : result;  // a fatal report makes the exit status 1
 }
 // [/main]
+#endif

@@ -51,9 +51,10 @@ class ExampleRun : public shell_test::ShellTest {
   void SetUp() override {
     ShellTest::SetUp();
     scratch_.Enter();
-    for (const char* game : {"bounce", "board"}) std::filesystem::create_directory(game);
+    for (const char* game : {"bounce", "board", "catch"}) std::filesystem::create_directory(game);
     ASSERT_TRUE(example_assets::WriteBounceAssets("bounce"));
     ASSERT_TRUE(example_assets::WriteBoardAssets("board"));
+    ASSERT_TRUE(example_assets::WriteCatchAssets("catch"));
     steps_.clear();
     pass_ = 0;
     lastPass_ = 0;

@@ -145,6 +145,19 @@ Picture Tools() {
   return p;
 }
 
+// The guide's basket: a rim across the whole width over a woven body that
+// narrows towards the bottom, on the keyed background.
+Picture Basket() {
+  Picture p(96, 32, kKey);
+  for (int y = kBasketRimTop; y < kBasketRimTop + 4; ++y)
+    for (int x = 0; x < 96; ++x) p.Set(x, y, kBasketRim);
+  for (int y = kBasketRimTop + 4; y < 32; ++y) {
+    const int inset = (y - kBasketRimTop - 4) / 3 + 2;
+    for (int x = inset; x < 96 - inset; ++x) p.Set(x, y, Shade(kBasketRim, (x / 4 + y / 3) % 2 ? 0.75 : 1.15));
+  }
+  return p;
+}
+
 std::int16_t Sample(double v) {
   return static_cast<std::int16_t>(std::lround(std::clamp(v, -1.0, 1.0) * 32767.0));
 }
@@ -224,6 +237,11 @@ bool WriteBoardAssets(const std::string& folder) {
   const std::string f = folder + "/";
   return WriteBitmap8(f + "tools.bmp", Tools()) && WriteWave(f + "click.wav", kRate, Click()) &&
          WriteWave(f + "done.wav", kRate, Chime());
+}
+
+bool WriteCatchAssets(const std::string& folder) {
+  const std::string f = folder + "/";
+  return WriteBitmap24(f + "basket.bmp", Basket()) && WriteWave(f + "ping.wav", kRate, Ping(1046.5, 0.15, {1.0, 0.5}, 25));
 }
 
 }  // namespace example_assets

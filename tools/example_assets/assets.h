@@ -6,6 +6,7 @@
 // so the games' recorded sessions replay against the same assets.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace example_assets {
@@ -19,5 +20,12 @@ bool WriteBounceAssets(const std::string& folder);
 // folder/tools.bmp (six 32 x 32 tool icons side by side, 8 bits, keyed), and
 // click.wav, done.wav.
 bool WriteBoardAssets(const std::string& folder);
+
+// folder/basket.bmp (96 x 32, keyed: a rim of kBasketRim across the whole
+// width on rows kBasketRimTop to kBasketRimTop + 3, a narrower body below)
+// and ping.wav: the files of Catch, the game docs/first-game.md builds.
+constexpr std::uint32_t kBasketRim = 0x9A5A28;
+constexpr int kBasketRimTop = 6;
+bool WriteCatchAssets(const std::string& folder);
 
 }  // namespace example_assets

@@ -1,5 +1,6 @@
 // example_assets FOLDER: writes the example games' pictures and sounds into
-// FOLDER/bounce and FOLDER/board (made when missing). The build runs it into
+// FOLDER/bounce and FOLDER/board, and the guide's game's into FOLDER/catch
+// (made when missing). The build runs it into
 // its own folder, where the games are run from (README, "Examples").
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +15,7 @@ int main(int argc, char** argv) {
   }
   const std::filesystem::path root = argv[1];
   std::error_code error;
-  for (const char* game : {"bounce", "board"}) {
+  for (const char* game : {"bounce", "board", "catch"}) {
     std::filesystem::create_directories(root / game, error);
     if (error) {
       std::fprintf(stderr, "example_assets: cannot make %s: %s\n", (root / game).c_str(), error.message().c_str());
@@ -22,7 +23,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!example_assets::WriteBounceAssets((root / "bounce").string()) ||
-      !example_assets::WriteBoardAssets((root / "board").string())) {
+      !example_assets::WriteBoardAssets((root / "board").string()) ||
+      !example_assets::WriteCatchAssets((root / "catch").string())) {
     std::fprintf(stderr, "example_assets: cannot write into %s\n", root.c_str());
     return 1;
   }
