@@ -141,29 +141,41 @@ TEST(Sdl2Letterbox, PointerMapsBackOntoThePicture) {
   EXPECT_EQ(dy, 456);
 }
 
-// Every display pixel is found again under the pointer at the first window
-// pixel of its scaled cell (the first column c with c * 800 / w >= p), on
-// each kind of letterbox: no display pixel is out of the pointer's reach.
+// Every display pixel is found again under the pointer somewhere in the
+// picture, on each kind of letterbox, and the pointer's position never goes
+// back as it moves right or down: no display pixel is out of the pointer's
+// reach. (Which window pixel shows which display pixel is SDL's stretch's:
+// tests/sdl2/letterbox_test.cpp checks the two against each other.)
 TEST(Sdl2Letterbox, EachDisplayPixelRoundTrips) {
   struct Screen {
     int w, h;
   };
   for (const Screen s : {Screen{800, 600}, Screen{1280, 1024}, Screen{1920, 1080}, Screen{1366, 768}}) {
     const Sdl2Box view = Sdl2Letterbox(800, 600, s.w, s.h);
-    for (int p = 0; p < 800; ++p) {
-      const int wx = view.x + static_cast<int>((static_cast<long long>(p) * view.w + 799) / 800);
+    std::vector<bool> column(800, false);
+    int last = 0;
+    for (int wx = view.x; wx < view.x + view.w; ++wx) {
       int dx = -1;
       int dy = -1;
       Sdl2ToDisplay(view, 800, 600, wx, view.y, &dx, &dy);
-      ASSERT_EQ(dx, p) << "column " << p << " on " << s.w << "x" << s.h;
+      ASSERT_GE(dx, last) << "window column " << wx << " on " << s.w << "x" << s.h;
+      column[static_cast<std::size_t>(dx)] = true;
+      last = dx;
     }
-    for (int p = 0; p < 600; ++p) {
-      const int wy = view.y + static_cast<int>((static_cast<long long>(p) * view.h + 599) / 600);
+    std::vector<bool> row(600, false);
+    last = 0;
+    for (int wy = view.y; wy < view.y + view.h; ++wy) {
       int dx = -1;
       int dy = -1;
       Sdl2ToDisplay(view, 800, 600, view.x, wy, &dx, &dy);
-      ASSERT_EQ(dy, p) << "row " << p << " on " << s.w << "x" << s.h;
+      ASSERT_GE(dy, last) << "window row " << wy << " on " << s.w << "x" << s.h;
+      row[static_cast<std::size_t>(dy)] = true;
+      last = dy;
     }
+    for (int p = 0; p < 800; ++p)
+      EXPECT_TRUE(column[static_cast<std::size_t>(p)]) << "column " << p << " on " << s.w << "x" << s.h;
+    for (int p = 0; p < 600; ++p)
+      EXPECT_TRUE(row[static_cast<std::size_t>(p)]) << "row " << p << " on " << s.w << "x" << s.h;
   }
 }
 

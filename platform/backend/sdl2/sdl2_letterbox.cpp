@@ -1,9 +1,12 @@
 // SDL2 letterbox: where the display's picture lands in the window when the
 // desktop could not switch to its mode, and the way back for the pointer.
 //
-// Layer: platform backend (SDL2). Plain arithmetic, no SDL. Known limits:
-// the fit is by whole pixels, so the picture may fall a pixel short of an
-// edge when the aspects do not divide evenly.
+// Layer: platform backend (SDL2). Plain arithmetic, no SDL, but the way
+// back follows the steps of SDL's nearest-pixel stretch. Known limits: the
+// fit is by whole pixels, so the picture may fall a pixel short of an edge
+// when the aspects do not divide evenly; a renderer on the GPU (30-bit
+// desktops) samples by floating point and may differ where a pixel's middle
+// falls exactly on a cell's edge.
 #include <cstdint>
 
 #include "platform/backend/sdl2/sdl2_mapping.h"
@@ -27,8 +30,17 @@ Sdl2Box Sdl2Letterbox(int width, int height, int screenW, int screenH) {
   return box;
 }
 
-static int Sdl2Clamp(std::int64_t v, int size) {
-  return static_cast<int>(v < 0 ? 0 : (v >= size ? size - 1 : v));
+// The pixel of a line `size` pixels long that SDL's nearest-pixel stretch
+// shows at offset j of its `shown` pixels: SDL steps through the source in
+// 16.16 fixed point from the middle of the first pixel (the present's
+// SDL_BlitScaled, and the software renderer's copy). Offsets before or past
+// the picture (the bars) give its first or last pixel.
+static int Sdl2ShownPixel(std::int64_t j, int size, int shown) {
+  if (j < 0) return 0;
+  if (j >= shown) return size - 1;
+  const std::uint64_t step = (static_cast<std::uint64_t>(size) << 16) / static_cast<std::uint64_t>(shown);
+  const std::uint64_t at = (step / 2 + static_cast<std::uint64_t>(j) * step) >> 16;
+  return at < static_cast<std::uint64_t>(size) ? static_cast<int>(at) : size - 1;
 }
 
 void Sdl2ToDisplay(const Sdl2Box& view, int width, int height, int x, int y, int* dx, int* dy) {
@@ -37,11 +49,10 @@ void Sdl2ToDisplay(const Sdl2Box& view, int width, int height, int x, int y, int
     *dy = y;
     return;
   }
-  // Floor division, so that the pixels just left of or above the picture
-  // land on -1 and clamp to 0 rather than rounding onto column 0 as well.
-  const auto down = [](std::int64_t a, std::int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  *dx = Sdl2Clamp(down(static_cast<std::int64_t>(x - view.x) * width, view.w), width);
-  *dy = Sdl2Clamp(down(static_cast<std::int64_t>(y - view.y) * height, view.h), height);
+  // The pixel drawn under the pointer, not the one whose scaled cell starts
+  // nearest: the two differ by one wherever the scale is not whole.
+  *dx = Sdl2ShownPixel(static_cast<std::int64_t>(x) - view.x, width, view.w);
+  *dy = Sdl2ShownPixel(static_cast<std::int64_t>(y) - view.y, height, view.h);
 }
 
 }  // namespace drelk::platform

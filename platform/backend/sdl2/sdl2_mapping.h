@@ -30,8 +30,9 @@ struct Sdl2Box {
 Sdl2Box Sdl2Letterbox(int width, int height, int screenW, int screenH);
 
 // A window pixel in display pixels (the display being width x height, shown
-// in view), clamped onto the picture: a pointer on a bar is at the
-// picture's nearest edge. An empty view or display leaves the point as is.
+// in view): the display pixel that the stretched picture shows there, so a
+// click lands on what is under the pointer. Clamped onto the picture: a
+// pointer on a bar is at the picture's nearest edge. An empty view or display leaves the point as is.
 void Sdl2ToDisplay(const Sdl2Box& view, int width, int height, int x, int y, int* dx, int* dy);
 
 }  // namespace drelk::platform
