@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/backend/sdl2/sdl2_subsystems.h"
 #include "platform/backend/sdl2/sdl2_video.h"
 
 namespace drelk::platform {
@@ -74,7 +75,7 @@ struct Sdl2EventProbe::State {
 };
 
 Sdl2EventProbe::Sdl2EventProbe(const Sdl2ProbeWindow& window) : state_(std::make_unique<State>()) {
-  state_->started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+  state_->started = Sdl2StartSubsystem(SDL_INIT_EVENTS, nullptr);
   // The video subsystem turns text events on; with events alone they are off.
   if (state_->started) SDL_EventState(SDL_TEXTINPUT, SDL_ENABLE);
   Sdl2State& s = state_->backend;
@@ -88,8 +89,7 @@ Sdl2EventProbe::Sdl2EventProbe(const Sdl2ProbeWindow& window) : state_(std::make
 Sdl2EventProbe::~Sdl2EventProbe() {
   if (state_->started) {
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
-    SDL_QuitSubSystem(SDL_INIT_EVENTS);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    Sdl2StopSubsystem(SDL_INIT_EVENTS);
   }
 }
 
