@@ -9,8 +9,9 @@
 // message queue and key state (win32/queue.h), the display's held or lost
 // state (ddraw/ddraw_state.h), and the mouse and controller cores.
 //
-// Known limits: one thread; a backend posts only from PumpEvents, which
-// PeekMessageA calls.
+// Known limits: one thread; a backend posts from PumpEvents, which
+// PeekMessageA calls, and from SetDisplayMode only the loss and return of
+// screen memory that a new window replaces (video.h, MapScreen).
 #pragma once
 
 #include <cstdint>

@@ -56,8 +56,9 @@ class VideoBackend {
   // has it, the primary surface keeps its pixels there and Present only
   // shows them, a copy a frame fewer. The memory stays valid until
   // UnmapScreen or ReleaseDisplay; a backend whose screen memory moves (the
-  // window changed size) reports the display lost (Minimised, then
-  // Restored), and the primary surface maps again when it is restored.
+  // window changed size, or SetDisplayMode made a new window) reports the
+  // display lost (Minimised, then Restored) before the memory goes, and the
+  // primary surface maps again when it is restored.
   virtual bool MapScreen(int width, int height, int bitsPerPixel, std::uint8_t** pixels, int* pitch) {
     (void)width, (void)height, (void)bitsPerPixel, (void)pixels, (void)pitch;
     return false;

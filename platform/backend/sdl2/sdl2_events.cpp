@@ -114,6 +114,15 @@ static void Sdl2SetMinimised(Sdl2State& state, bool minimised) {
   Sdl2PostSimple(minimised ? PlatformEvent::Kind::Minimised : PlatformEvent::Kind::Restored);
 }
 
+void Sdl2LentScreenGoes(Sdl2State& state) {
+  // While minimised the display is lost already, and its restore maps the
+  // screen afresh.
+  if (!state.mappedPixels || state.minimised) return;
+  state.mappedPixels = nullptr;
+  Sdl2PostSimple(PlatformEvent::Kind::Minimised);
+  Sdl2PostSimple(PlatformEvent::Kind::Restored);
+}
+
 void Sdl2PumpEvents(Sdl2State& state) {
   bool closePosted = false;
   SDL_Event event;
@@ -147,14 +156,7 @@ void Sdl2PumpEvents(Sdl2State& state) {
             Sdl2SetMinimised(state, false);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
-            // The window surface the primary surface draws into is going
-            // away: the display counts as lost and is taken again, so the
-            // primary surface maps the new one when it is restored.
-            if (state.mappedPixels && !state.minimised) {
-              state.mappedPixels = nullptr;
-              Sdl2PostSimple(PlatformEvent::Kind::Minimised);
-              Sdl2PostSimple(PlatformEvent::Kind::Restored);
-            }
+            Sdl2LentScreenGoes(state);
             break;
           case SDL_WINDOWEVENT_CLOSE:
             if (!closePosted) Sdl2PostSimple(PlatformEvent::Kind::Close);

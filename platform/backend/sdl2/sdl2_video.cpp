@@ -115,6 +115,9 @@ bool Sdl2SetDisplayMode(Sdl2State& state, int width, int height, int bitsPerPixe
     state.modeBitsPerPixel = bitsPerPixel;
     return true;
   }
+  // The old window's surface goes with it: the primary surface must not
+  // draw into it any more.
+  Sdl2LentScreenGoes(state);
   Sdl2ReleaseDisplay(state);
 
   const char* title = state.haveLook ? state.look.title.c_str() : "";

@@ -95,6 +95,11 @@ void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH);
 
 // sdl2_events.cpp
 void Sdl2PumpEvents(Sdl2State& state);
+// The window surface lent to the primary surface is going away (the window
+// changed size, or a new display mode replaces the window): the display
+// counts as lost and is taken again at once, so the primary surface is
+// refused until it is restored, and maps the new surface then.
+void Sdl2LentScreenGoes(Sdl2State& state);
 
 // sdl2_desktop.cpp: while the video runs, the X server going away ends the
 // process at once (status 1, one line on stderr) and SIGHUP is taken as
