@@ -18,20 +18,25 @@ namespace drelk::platform {
 namespace {
 
 // A line of `size` pixels, each holding its own index, stretched to `shown`
-// pixels by SDL as the present stretches a frame; the indices seen.
-std::vector<int> ShownIndices(int size, int shown) {
+// pixels by SDL as the present stretches a frame; the indices seen. A row
+// for the columns, a column for the rows.
+std::vector<int> ShownIndices(int size, int shown, bool across) {
   std::vector<int> seen;
-  SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, size, 1, 32, SDL_PIXELFORMAT_RGB888);
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, shown, 1, 32, SDL_PIXELFORMAT_RGB888);
+  const int w = across ? size : 1;
+  const int h = across ? 1 : size;
+  SDL_Surface* line = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* screen =
+      SDL_CreateRGBSurfaceWithFormat(0, across ? shown : 1, across ? 1 : shown, 32, SDL_PIXELFORMAT_RGB888);
   EXPECT_NE(line, nullptr) << SDL_GetError();
   EXPECT_NE(screen, nullptr) << SDL_GetError();
+  const auto at = [across](SDL_Surface* s, int i) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(s->pixels) + (across ? 4 * i : i * s->pitch));
+  };
   if (line && screen) {
-    auto* in = static_cast<Uint32*>(line->pixels);
-    for (int i = 0; i < size; ++i) in[i] = static_cast<Uint32>(i);
-    SDL_Rect to{0, 0, shown, 1};
+    for (int i = 0; i < size; ++i) *at(line, i) = static_cast<Uint32>(i);
+    SDL_Rect to{0, 0, screen->w, screen->h};
     EXPECT_EQ(SDL_BlitScaled(line, nullptr, screen, &to), 0) << SDL_GetError();
-    const auto* out = static_cast<const Uint32*>(screen->pixels);
-    for (int j = 0; j < shown; ++j) seen.push_back(static_cast<int>(out[j] & 0xFFFFFF));
+    for (int j = 0; j < shown; ++j) seen.push_back(static_cast<int>(*at(screen, j) & 0xFFFFFF));
   }
   SDL_FreeSurface(line);
   SDL_FreeSurface(screen);
@@ -54,28 +59,26 @@ TEST(Sdl2LetterboxShown, PointerReadsThePixelShownUnderIt) {
   for (const Desktop& d : kDesktops) {
     SCOPED_TRACE(Named(d));
     const Sdl2Box view = Sdl2Letterbox(800, 600, d.w, d.h);
-    const std::vector<int> columns = ShownIndices(800, view.w);
-    const std::vector<int> rows = ShownIndices(600, view.h);
-    ASSERT_EQ(columns.size(), static_cast<std::size_t>(view.w));
-    ASSERT_EQ(rows.size(), static_cast<std::size_t>(view.h));
-    int wrong = 0;
-    for (int x = 0; x < d.w; ++x) {
-      const int j = x - view.x;
-      const int expected = j < 0 ? 0 : j >= view.w ? 799 : columns[static_cast<std::size_t>(j)];
-      int dx = -1;
-      int dy = -1;
-      Sdl2ToDisplay(view, 800, 600, x, view.y, &dx, &dy);
-      if (dx != expected && wrong++ < 3) ADD_FAILURE() << "window column " << x << ": " << dx << ", shown " << expected;
-    }
-    for (int y = 0; y < d.h; ++y) {
-      const int j = y - view.y;
-      const int expected = j < 0 ? 0 : j >= view.h ? 599 : rows[static_cast<std::size_t>(j)];
-      int dx = -1;
-      int dy = -1;
-      Sdl2ToDisplay(view, 800, 600, view.x, y, &dx, &dy);
-      if (dy != expected && wrong++ < 6) ADD_FAILURE() << "window row " << y << ": " << dy << ", shown " << expected;
-    }
-    EXPECT_EQ(wrong, 0) << "window pixels whose pointer position is not the pixel shown";
+    // Along one axis: the pointer at every window pixel of it, on the
+    // picture and on the bars, against what SDL shows there.
+    const auto check = [&view](bool across, int screen, int size, int offset, int shown) {
+      const std::vector<int> seen = ShownIndices(size, shown, across);
+      ASSERT_EQ(seen.size(), static_cast<std::size_t>(shown));
+      int wrong = 0;
+      for (int at = 0; at < screen; ++at) {
+        const int j = at - offset;
+        const int expected = j < 0 ? 0 : j >= shown ? size - 1 : seen[static_cast<std::size_t>(j)];
+        int dx = -1;
+        int dy = -1;
+        Sdl2ToDisplay(view, 800, 600, across ? at : view.x, across ? view.y : at, &dx, &dy);
+        const int got = across ? dx : dy;
+        if (got != expected && wrong++ < 3)
+          ADD_FAILURE() << (across ? "window column " : "window row ") << at << ": " << got << ", shown " << expected;
+      }
+      EXPECT_EQ(wrong, 0) << (across ? "columns" : "rows") << " whose pointer position is not the pixel shown";
+    };
+    check(true, d.w, 800, view.x, view.w);
+    check(false, d.h, 600, view.y, view.h);
   }
 }
 
