@@ -38,7 +38,10 @@ LPARAM PointParam(int x, int y) { return MAKELPARAM(static_cast<WORD>(x), static
 bool IsSecondClick(const MouseTrack& m, const PlatformEvent& e, DWORD now) {
   if (m.pressButton != e.button || m.pressWasDouble) return false;
   if (now - m.pressTime > kDoubleClickMs) return false;
-  return std::abs(e.x - m.pressX) <= kDoubleClickBox / 2 && std::abs(e.y - m.pressY) <= kDoubleClickBox / 2;
+  // In 64 bits: a scripted or replayed position is any int, and the
+  // distance between two of them need not fit one.
+  const auto near = [](int a, int b) { return std::llabs(static_cast<long long>(a) - b) <= kDoubleClickBox / 2; };
+  return near(e.x, m.pressX) && near(e.y, m.pressY);
 }
 
 }  // namespace

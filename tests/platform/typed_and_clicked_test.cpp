@@ -4,6 +4,7 @@
 // messages, and typed text turned into WM_CHAR by TranslateMessage.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,29 @@ INSTANTIATE_TEST_SUITE_P(
                       Second{"OutsideTheBoxY", 100, 0, -3, 0, WM_LBUTTONDOWN},
                       Second{"OtherButton", 100, 0, 0, 1, WM_RBUTTONDOWN}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Presses at opposite ends of the coordinate range (a scripted or replayed
+// position is any int): their distance does not fit an int, and it is far
+// outside the box.
+TEST_F(Messages, PressesAtTheEndsOfTheRangeAreNoDoubleClick) {
+  constexpr int kLow = std::numeric_limits<int>::min();
+  constexpr int kHigh = std::numeric_limits<int>::max();
+  const struct {
+    int x1, y1, x2, y2;
+  } kPairs[] = {{kLow, 0, kHigh, 0}, {kHigh, 0, kLow, 0}, {0, kLow, 0, kHigh}, {0, kHigh, 0, kLow},
+                {kLow, kLow, kLow + 1, kLow}};
+  for (const auto& p : kPairs) {
+    dt::PostMouseButtonAt(p.x1, p.y1, 0, true);
+    dt::PostMouseButton(0, false);
+    ASSERT_EQ(PressMessage(), static_cast<UINT>(WM_LBUTTONDOWN));
+    dt::PostMouseButtonAt(p.x2, p.y2, 0, true);
+    dt::PostMouseButton(0, false);
+    const bool near = p.x2 == kLow + 1;  // one pixel from the first: inside the box
+    EXPECT_EQ(PressMessage(), near ? static_cast<UINT>(WM_LBUTTONDBLCLK) : static_cast<UINT>(WM_LBUTTONDOWN))
+        << p.x1 << "," << p.y1 << " then " << p.x2 << "," << p.y2;
+    dt::AdvanceClock(1000);  // the next pair starts afresh
+  }
+}
 
 TEST_F(Messages, ADoubleClickStartsAfreshAndNeedsTheClassStyle) {
   // Right: down, double click, then an ordinary press again.
