@@ -24,7 +24,7 @@ constexpr KeyScan kScans[] = {
     {VK_OEM_PERIOD, 0x34, false}, {VK_OEM_2, 0x35, false},    {VK_RSHIFT, 0x36, false},
     {VK_MULTIPLY, 0x37, false},  {VK_MENU, 0x38, false},      {VK_LMENU, 0x38, false},
     {VK_RMENU, 0x38, true},      {VK_SPACE, 0x39, false},     {VK_CAPITAL, 0x3A, false},
-    {VK_NUMLOCK, 0x45, false},   {VK_SCROLL, 0x46, false},    {VK_SUBTRACT, 0x4A, false},
+    {VK_NUMLOCK, 0x45, true},    {VK_SCROLL, 0x46, false},    {VK_SUBTRACT, 0x4A, false},
     {VK_ADD, 0x4E, false},       {VK_DECIMAL, 0x53, false},   {VK_F11, 0x57, false},
     {VK_F12, 0x58, false},       {VK_DIVIDE, 0x35, true},     {VK_HOME, 0x47, true},
     {VK_UP, 0x48, true},         {VK_PRIOR, 0x49, true},      {VK_LEFT, 0x4B, true},

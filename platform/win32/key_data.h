@@ -4,8 +4,9 @@
 // Layer: platform, portable core (internal). Bits 0-15: the repeat count
 // (1); 16-23: the key's scan code (PC set 1, as the keys sit on a US
 // keyboard); 24: an extended key (the right-hand Ctrl and Alt, the arrows
-// and the block above them, the keypad's divide and Enter, the Windows and
-// menu keys); 29: the context code (0: Alt plays no part here); 30: the key
+// and the block above them, Num Lock, Print Screen, the keypad's divide,
+// the Windows and menu keys; the keypad's Enter arrives as VK_RETURN and
+// is packed as the main Enter); 29: the context code (0: Alt plays no part here); 30: the key
 // was down before; 31: the key is going up. Keys with no scan code of
 // their own (mouse buttons, VK_PACKET) have 0 there.
 #pragma once

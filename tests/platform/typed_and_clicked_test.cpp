@@ -204,6 +204,10 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeyMessages,
                                            KeyData{"Numpad7", VK_NUMPAD0 + 7, 0x00470001},
                                            KeyData{"RightArrow", VK_RIGHT, 0x014D0001},
                                            KeyData{"Delete", VK_DELETE, 0x01530001},
+                                           // Num Lock is an extended key; Pause, on the same scan
+                                           // code, is not.
+                                           KeyData{"NumLock", VK_NUMLOCK, 0x01450001},
+                                           KeyData{"Pause", VK_PAUSE, 0x00450001},
                                            KeyData{"NoScanCode", VK_LBUTTON, 0x00000001}),
                          [](const auto& p) { return std::string(p.param.name); });
 
