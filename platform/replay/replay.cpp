@@ -24,6 +24,7 @@ struct Recorder {
   std::uint32_t pumps = 0;
   std::uint32_t lastEventPump = 0;
   bool inPump = false;
+  std::uint32_t keyReads = 0;  // key-state reads since the last record
 };
 
 struct Player {
@@ -33,6 +34,7 @@ struct Player {
   bool atEnd = false;
   std::uint32_t clock = 0;          // the last clock value decoded
   std::uint32_t clockLeft = 0;      // readings the head Clock record still gives
+  std::uint32_t keyReadsLeft = 0;   // key-state reads the head KeyReads record still counts
   std::uint32_t pumps = 0;
   std::uint32_t eventPump = 0;      // the pump the head Event belongs to
   std::uint32_t lastEventPump = 0;
@@ -78,9 +80,15 @@ const char* TagName(const ReplayRecord& r, bool atEnd) {
       return "a desktop event";
     case RecordTag::Reading:
     case RecordTag::RepeatReading:
-      return "a device's answer";
+      return r.device == static_cast<std::uint8_t>(DeviceReading::KeyReads) ? "a key-state read"
+                                                                             : "a device's answer";
   }
   return "a record";
+}
+
+bool IsKeyReads(const ReplayRecord& r) {
+  return (r.tag == RecordTag::Reading || r.tag == RecordTag::RepeatReading) &&
+         r.device == static_cast<std::uint8_t>(DeviceReading::KeyReads);
 }
 
 // Decodes the record at the player's position into its head. The stream was
@@ -98,6 +106,14 @@ void NextHead(Player& p) {
     p.clockLeft = p.head.repeats + 1;
   } else if (p.head.tag == RecordTag::Event) {
     p.eventPump = p.lastEventPump + p.head.pumpDelta;
+  } else if (IsKeyReads(p.head)) {
+    const auto k = static_cast<std::uint8_t>(DeviceReading::KeyReads);
+    if (p.head.tag == RecordTag::Reading) {
+      p.lastReading[k] = p.head.bytes;
+      p.lastReadingSize[k] = p.head.size;
+    }
+    // 0 (no count that decodes) puts the replay out of step at the read.
+    p.keyReadsLeft = p.lastReadingSize[k] == 4 ? ReadU32(p.lastReading[k]) : 0;
   }
 }
 
@@ -247,6 +263,13 @@ bool ReplayTakesEventInSession(const PlatformEvent& event) {
     }
   }
   Recorder& r = s.recorder;
+  if (!r.inPump && r.keyReads > 0) {
+    // Read before it, with no record between: the count goes first.
+    std::uint8_t count[4];
+    WriteU32(count, r.keyReads);
+    r.writer.PutReading(DeviceReading::KeyReads, count, sizeof count);
+  }
+  r.keyReads = 0;
   r.writer.PutEvent(event, r.pumps - r.lastEventPump, !r.inPump);
   r.lastEventPump = r.pumps;
   return true;
@@ -254,6 +277,7 @@ bool ReplayTakesEventInSession(const PlatformEvent& event) {
 
 std::uint32_t ReplayClockInSession(std::uint32_t live) {
   if (g_replayMode == ReplayMode::Recording) {
+    S().recorder.keyReads = 0;
     S().recorder.writer.PutClock(live);
     return live;
   }
@@ -274,6 +298,7 @@ void ReplayFrameInSession(const FrameView& frame) {
   const std::uint32_t sum =
       needSum ? FrameChecksum(frame.pixels, frame.pitch, frame.width, frame.height, frame.bitsPerPixel) : 0;
   if (g_replayMode == ReplayMode::Recording) {
+    s.recorder.keyReads = 0;
     s.recorder.writer.PutFrame(sum);
   } else {
     if (!Expect(RecordTag::Frame, "a presented frame")) return;
@@ -295,7 +320,27 @@ void ReplayFrameInSession(const FrameView& frame) {
 }
 
 void RecordReading(DeviceReading kind, const void* bytes, std::size_t size) {
-  if (g_replayMode == ReplayMode::Recording) S().recorder.writer.PutReading(kind, bytes, size);
+  if (g_replayMode != ReplayMode::Recording) return;
+  S().recorder.keyReads = 0;
+  S().recorder.writer.PutReading(kind, bytes, size);
+}
+
+void ReplayKeyStateReadInSession() {
+  Session& s = S();
+  if (g_replayMode == ReplayMode::Recording) {
+    if (s.recorder.keyReads < 0xFFFFFFFFu) ++s.recorder.keyReads;
+    return;
+  }
+  // The keys set before this read, then this read counted off the keys
+  // still to come.
+  Deliver(false);
+  Player& p = s.player;
+  if (g_replayMode != ReplayMode::Replaying || p.atEnd || !IsKeyReads(p.head)) return;
+  if (p.keyReadsLeft == 0) {
+    ReplayReadingRefused("key-state reads as a count");
+    return;
+  }
+  if (--p.keyReadsLeft == 0) NextHead(p);
 }
 
 bool ReplayedReading(DeviceReading kind, const std::uint8_t** bytes, std::size_t* size) {
@@ -348,6 +393,7 @@ bool StartRecording(const std::string& path, const ReplayOptions& options, std::
   s.recorder.pumps = 0;
   s.recorder.lastEventPump = 0;
   s.recorder.inPump = false;
+  s.recorder.keyReads = 0;
   g_replayMode = ReplayMode::Recording;
   return true;
 }

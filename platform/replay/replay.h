@@ -15,7 +15,16 @@
 //   ReplayJoystick        the joystick core's driver (CurrentJoystick)
 //   ReplayDeviceReading   any other device's answer (a sound buffer's status
 //                         and position, in platform/dsound/buffer.cpp)
+//   ReplayKeyStateRead    GetAsyncKeyState
 // While no session runs each costs one predictable branch.
+//
+// A key set straight into the key state (the test API's SetKey, posted
+// outside a pump) may be read with no other record near it. Recording, the
+// key-state reads since the last record are counted, and when such a key
+// comes after some, a KeyReads reading with their number goes before it;
+// replaying, each key-state read first takes the keys due before it, then
+// counts one read off that record, so the key comes back between the same
+// reads.
 //
 // A frame, for the records, is one presented frame: the one thing every run
 // of a game does at a steady pace and the thing a replay is checked by. The
@@ -75,6 +84,11 @@ inline bool ReplayTakesEvent(const PlatformEvent& event) {
 // timeGetTime: the reading to hand out, given the backend's.
 inline std::uint32_t ReplayClock(std::uint32_t live) {
   return g_replayMode == ReplayMode::Off ? live : ReplayClockInSession(live);
+}
+// GetAsyncKeyState is about to read the key state.
+void ReplayKeyStateReadInSession();
+inline void ReplayKeyStateRead() {
+  if (g_replayMode != ReplayMode::Off) ReplayKeyStateReadInSession();
 }
 // The core presented a frame.
 inline void ReplayFramePresented(const FrameView& frame) {

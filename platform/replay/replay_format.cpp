@@ -35,11 +35,6 @@ std::int32_t UnZigZag(std::uint32_t v) {
   return static_cast<std::int32_t>((v >> 1) ^ (0u - (v & 1u)));
 }
 
-std::uint32_t ReadU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // A bounded reader over the joined stream: every read checks the end first.
 struct Cursor {
   const std::uint8_t* data;
@@ -344,13 +339,10 @@ void ReplayWriter::EndRecord() {
 void ReplayWriter::WriteChunk() {
   if (buffer_.empty() || !file_) return;
   std::uint8_t frame[4];
-  const auto put = [&frame](std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) frame[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  };
-  put(static_cast<std::uint32_t>(buffer_.size()));
+  WriteU32(frame, static_cast<std::uint32_t>(buffer_.size()));
   bool ok = std::fwrite(frame, 1, 4, file_) == 4;
   ok = ok && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
-  put(Crc32(buffer_.data(), buffer_.size()));
+  WriteU32(frame, Crc32(buffer_.data(), buffer_.size()));
   ok = ok && std::fwrite(frame, 1, 4, file_) == 4;
   if (!ok) failed_ = true;
   written_ += buffer_.size() + 8;

@@ -47,6 +47,7 @@ enum class DeviceReading : std::uint8_t {
   JoystickRead = 4,     // 1 byte attached, then the raw state
   SoundStatus = 5,      // a sound buffer's status word, 4 bytes
   SoundPosition = 6,    // a sound buffer's play and write offsets, 4 bytes each
+  KeyReads = 7,         // u32: key-state reads before the key event that follows
 };
 constexpr int kDeviceReadingKinds = 64;  // a reading's kind byte is below this
 
@@ -93,6 +94,15 @@ bool ParseReplayBytes(const std::vector<std::uint8_t>& file, const std::string& 
                       std::string* why);
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size);
+
+// A u32 in the file's order (little end first), read from or written to 4 bytes.
+inline std::uint32_t ReadU32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+inline void WriteU32(std::uint8_t* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
 
 // Builds the record stream in memory and writes it out in chunks.
 class ReplayWriter {

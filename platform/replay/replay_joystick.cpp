@@ -24,14 +24,6 @@ namespace {
 
 constexpr std::size_t kReadBytes = 1 + 2 * kJoystickMaxAxes + kJoystickMaxHats + 4;
 
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-std::uint32_t GetU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-         static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-
 // A yes-or-no answer: the live one recorded, or the recorded one.
 bool Answer(DeviceReading kind, bool live) {
   std::uint8_t b = live ? 1 : 0;
@@ -85,7 +77,7 @@ class SessionJoystick final : public JoystickBackend {
         bytes[2 + 2 * i] = static_cast<std::uint8_t>(v >> 8);
       }
       std::memcpy(bytes + 1 + 2 * kJoystickMaxAxes, reading->hats, kJoystickMaxHats);
-      PutU32(bytes + 1 + 2 * kJoystickMaxAxes + kJoystickMaxHats, reading->buttons);
+      WriteU32(bytes + 1 + 2 * kJoystickMaxAxes + kJoystickMaxHats, reading->buttons);
       RecordReading(DeviceReading::JoystickRead, bytes, sizeof bytes);
       return attached;
     }
@@ -93,7 +85,7 @@ class SessionJoystick final : public JoystickBackend {
     for (int i = 0; i < kJoystickMaxAxes; ++i)
       reading->axes[i] = static_cast<std::int16_t>(bytes[1 + 2 * i] | bytes[2 + 2 * i] << 8);
     std::memcpy(reading->hats, bytes + 1 + 2 * kJoystickMaxAxes, kJoystickMaxHats);
-    reading->buttons = GetU32(bytes + 1 + 2 * kJoystickMaxAxes + kJoystickMaxHats);
+    reading->buttons = ReadU32(bytes + 1 + 2 * kJoystickMaxAxes + kJoystickMaxHats);
     return bytes[0] == 1;
   }
 
@@ -104,7 +96,7 @@ class SessionJoystick final : public JoystickBackend {
       const std::size_t nameLength = c.name.size() > 255 ? 255 : c.name.size();
       if (bytes.size() + 8 + nameLength > kMaxReadingBytes) break;
       std::uint8_t fixed[8];
-      PutU32(fixed, static_cast<std::uint32_t>(c.instanceId));
+      WriteU32(fixed, static_cast<std::uint32_t>(c.instanceId));
       fixed[4] = static_cast<std::uint8_t>(c.axes);
       fixed[5] = static_cast<std::uint8_t>(c.buttons);
       fixed[6] = static_cast<std::uint8_t>(c.hats);
@@ -120,7 +112,7 @@ class SessionJoystick final : public JoystickBackend {
     while (at < size) {
       if (size - at < 8) return false;
       JoystickInfo c;
-      c.instanceId = static_cast<int>(GetU32(bytes + at));
+      c.instanceId = static_cast<int>(ReadU32(bytes + at));
       c.axes = bytes[at + 4];
       c.buttons = bytes[at + 5];
       c.hats = bytes[at + 6];

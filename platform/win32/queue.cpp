@@ -199,6 +199,7 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
 }
 
 SHORT GetAsyncKeyState(int virtualKey) {
+  ReplayKeyStateRead();  // keys set outside a pump come back between the same reads
   if (virtualKey < 0 || virtualKey > 0xFF) return 0;
   return Q().keys[virtualKey] ? static_cast<SHORT>(0x8000) : static_cast<SHORT>(0);
 }

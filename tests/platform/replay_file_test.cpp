@@ -185,6 +185,7 @@ TEST_F(ReplayFileTest, RandomRecordStreamsAreReadSafely) {
       timeGetTime();
       MSG msg;
       PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
+      GetAsyncKeyState(VK_SPACE);
       std::uint32_t status = 0;
       drelk::platform::ReplayDeviceReading(DeviceReading::SoundStatus, &status, sizeof status);
       drelk::platform::JoystickBackend& pads = drelk::platform::CurrentJoystick();
@@ -293,6 +294,70 @@ TEST_F(ReplayFileTest, EventsComeBackInTheirOwnPump) {
   EXPECT_TRUE(dt::FinishSession(&error)) << error;
   ASSERT_EQ(replayed.size(), recorded.size());
   for (std::size_t i = 0; i < recorded.size(); ++i) EXPECT_TRUE(replayed[i] == recorded[i]) << "pass " << i;
+}
+
+// A key set straight into the key state (outside a pump) is read with no
+// other record between it and the reads around it: it comes back between
+// the same reads, after those of its own key that came before it and
+// before those that came after it, with or without a clock reading between.
+std::vector<SHORT> KeyReads(bool live) {
+  std::vector<SHORT> reads;
+  const auto read = [&reads](int vk) { reads.push_back(GetAsyncKeyState(vk)); };
+  read('K');
+  if (live) dt::SetKey('K', true);  // read before and after, nothing else between
+  read('K');
+  timeGetTime();
+  read('L');
+  read('L');
+  if (live) dt::SetKey('L', true);  // read twice before, then a clock reading
+  timeGetTime();
+  read('L');
+  read('M');
+  if (live) dt::SetKey('M', true);  // one read before two keys
+  read('M');
+  if (live) dt::SetKey('N', true);
+  read('N');
+  if (live) dt::SetKey('K', false);  // the last record of the run
+  read('K');
+  return reads;
+}
+
+TEST_F(ReplayFileTest, KeysSetOutsideAPumpComeBackBetweenTheSameKeyReads) {
+  const std::string path = Path("keys.drr");
+  ASSERT_TRUE(dt::RecordNextRun(path));
+  const std::vector<SHORT> recorded = KeyReads(true);
+  ASSERT_TRUE(dt::FinishSession());
+  ASSERT_EQ(recorded, (std::vector<SHORT>{0, SHORT(0x8000), 0, 0, SHORT(0x8000), 0, SHORT(0x8000),
+                                          SHORT(0x8000), 0}));
+
+  dt::UseHeadlessBackend();
+  ASSERT_TRUE(dt::ReplayNextRun(path));
+  EXPECT_EQ(KeyReads(false), recorded);
+  std::string error;
+  EXPECT_TRUE(dt::FinishSession(&error)) << error;
+
+  // A run that reads the keys fewer times leaves its recording at the
+  // first record it asks for.
+  dt::UseHeadlessBackend();
+  ASSERT_TRUE(dt::ReplayNextRun(path));
+  timeGetTime();
+  EXPECT_FALSE(dt::FinishSession(&error));
+  EXPECT_NE(error.find("asked for a clock reading where the recording has a key-state read"), std::string::npos)
+      << error;
+
+  // A count that is no count (zero, or not four bytes): out of step at the
+  // read, the key state the live one.
+  for (const Bytes& reading : {Bytes{4, 7, 4, 0, 0, 0, 0}, Bytes{4, 7, 1, 1}}) {
+    Bytes payload = reading;
+    payload.insert(payload.end(), {3, 0, 0x80, 'K', 0, 0});  // K down, outside a pump; the end
+    const std::string bad = Path("count.drr");
+    WriteAll(bad, FileWithPayload(payload));
+    dt::UseHeadlessBackend();
+    ASSERT_TRUE(dt::ReplayNextRun(bad, {}, &error)) << error;
+    EXPECT_EQ(GetAsyncKeyState('K'), 0);
+    EXPECT_FALSE(dt::FinishSession(&error));
+    EXPECT_NE(error.find("asked for key-state reads as a count"), std::string::npos) << error;
+  }
 }
 
 TEST_F(ReplayFileTest, DeviceAnswersComeBackAsRecordedAndOfTheirOwnKind) {

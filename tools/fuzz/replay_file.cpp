@@ -1,6 +1,6 @@
 // Fuzz target: the recording reader on any bytes, and for each file it
 // takes, a replay through every hook (the pump, the clock, the joystick
-// driver's answers, the sound answers, the frame mark). An input whose first
+// driver's answers, the sound answers, the frame mark, a key-state read). An input whose first
 // byte is odd is a record stream: the rest goes into a file with a right
 // header and CRC, so the records themselves are fuzzed and not only the
 // framing. The sanitizers stop on any read outside the bytes.
@@ -59,6 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     MSG msg;
     PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE);
     timeGetTime();
+    GetAsyncKeyState(VK_SPACE);
     dp::JoystickBackend& pads = dp::CurrentJoystick();
     pads.Start(&why);
     for (const dp::JoystickInfo& pad : pads.Devices())
