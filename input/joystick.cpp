@@ -50,6 +50,10 @@ bool SetDword(DIPROPID property, DWORD axis, DWORD value) {
   return JoystickDevice->SetProperty(property, &word.diph) == DI_OK;
 }
 
+std::int32_t WrappingSum(std::int32_t a, std::int32_t b) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + static_cast<std::uint32_t>(b));
+}
+
 // The controller is gone: nothing it held stays held.
 void ReleaseFlags() {
   JoyLeft = JoyRight = JoyUp = JoyDown = 0;
@@ -125,8 +129,10 @@ void ReadJoystick() {
   }
   if (result != DI_OK) return;
 
-  JoystickX = ScreenWidth / 2 + state.lX;
-  JoystickY = ScreenHeight / 2 + state.lY;
+  // Summed as 32-bit words: a range game code set wider than ours may carry
+  // the position past the int range, where it wraps as such a sum does.
+  JoystickX = WrappingSum(ScreenWidth / 2, state.lX);
+  JoystickY = WrappingSum(ScreenHeight / 2, state.lY);
   const std::int32_t q = ScreenWidth / 4;
   JoyLeft = JoystickX < ScreenWidth / 2 - q;
   JoyRight = JoystickX > ScreenWidth / 2 + q;

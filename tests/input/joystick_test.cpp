@@ -283,6 +283,31 @@ INSTANTIATE_TEST_SUITE_P(
                       Calibration{"SaturationY", "SetProperty DIPROP_SATURATION 4", "Saturation Error", 5}),
     [](const auto& p) { return std::string(p.param.name); });
 
+// Game code may give the device a range of its own (the device is a global):
+// at the widest, the centre plus a full deflection passes the int range, and
+// the position wraps as a 32-bit sum does, never overflows.
+TEST_F(JoystickTest, TheWidestRangeOfGameCodeWrapsThePosition) {
+  const int pad = dt::AttachVirtualJoystick();
+  ASSERT_EQ(Start(), 1);
+  AcquireJoystick(0);
+  for (DWORD axis : {DWORD{DIJOFS_X}, DWORD{DIJOFS_Y}}) {
+    DIPROPRANGE range{{sizeof range, sizeof range.diph, axis, DIPH_BYOFFSET}, -2147483647 - 1, 2147483647};
+    ASSERT_EQ(JoystickDevice->SetProperty(DIPROP_RANGE, &range.diph), DI_OK);
+  }
+  AcquireJoystick(1);
+  const struct {
+    int raw;
+    std::int32_t x, y;
+  } kEnds[] = {{32767, -2147483647 - 1 + 399, -2147483647 - 1 + 299}, {-32768, -2147483647 - 1 + 400, -2147483647 - 1 + 300}};
+  for (const auto& e : kEnds) {
+    dt::MoveVirtualJoystickAxis(pad, 0, e.raw);
+    dt::MoveVirtualJoystickAxis(pad, 1, e.raw);
+    ReadJoystick();
+    EXPECT_EQ(JoystickX, e.x) << e.raw;
+    EXPECT_EQ(JoystickY, e.y) << e.raw;
+  }
+}
+
 TEST_F(JoystickTest, ControllerWithoutAYAxisFailsTheSecondStep) {
   dt::AttachVirtualJoystick("one axis", 1, 4);
   EXPECT_EQ(Start(), 0);
