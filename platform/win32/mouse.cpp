@@ -81,6 +81,10 @@ void TakeMouseEvent(const PlatformEvent& e) {
   PostToWindow(window, message, MouseKeyFlags(), PointParam(e.x, e.y));
 }
 
+void ForgetMouseWindow(HWND window) {
+  if (M().window == window) ResetMouse();
+}
+
 void ResetMouse() { M() = MouseTrack{}; }
 
 }  // namespace drelk::platform

@@ -22,6 +22,9 @@ constexpr DWORD kDoubleClickMs = 500;
 constexpr int kDoubleClickBox = 4;
 
 void TakeMouseEvent(const PlatformEvent& event);
+// DestroyWindow: the positions and the last press were the window's; a
+// window made later, even at the same address, starts afresh.
+void ForgetMouseWindow(HWND window);
 void ResetMouse();
 
 }  // namespace drelk::platform

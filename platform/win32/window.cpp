@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "platform/win32/mouse.h"
 #include "platform/win32/queue.h"
 #include "platform/win32/resources.h"
 #include "platform/win32/window_state.h"
@@ -130,6 +131,7 @@ BOOL DestroyWindow(HWND window) {
   window->visible = false;
   window->proc(window, WM_DESTROY, 0, 0);
   ForgetWindowMessages(window);
+  ForgetMouseWindow(window);
   auto& windows = Windows();
   windows.erase(std::remove_if(windows.begin(), windows.end(),
                                [window](const auto& w) { return w.get() == window; }),

@@ -72,6 +72,27 @@ TEST_F(Messages, APressAtANewPositionIsAnnouncedByAMove) {
                                            {WM_LBUTTONUP, 0, MAKELPARAM(300, 200)}}));
 }
 
+// A window made after another was destroyed starts afresh, though it may
+// live where the old one did: its first press is announced by a move, and
+// is no second click of a press the old window had.
+TEST_F(Messages, ANewWindowStartsAfreshAfterTheOldOneIsDestroyed) {
+  const char* const kClasses[] = {"fresh 1", "fresh 2", "fresh 3", "fresh 4"};
+  for (int round = 0; round < 4; ++round) {
+    dt::PostMouseButtonAt(100, 50, 0, true);
+    dt::PostMouseButton(0, false);
+    TakeAll();
+    ASSERT_TRUE(DestroyWindow(window_));
+    window_ = drelk_test::MakeWindow(kClasses[round], DefWindowProcA, 800, 600, CS_DBLCLKS);
+    ASSERT_NE(window_, nullptr);
+    dt::PostMouseButtonAt(100, 50, 0, true);
+    EXPECT_EQ(TakeAll(), (std::vector<Taken>{{WM_MOUSEMOVE, 0, MAKELPARAM(100, 50)},
+                                             {WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 50)}}))
+        << "round " << round;
+    dt::PostMouseButton(0, false);
+    TakeAll();
+  }
+}
+
 TEST_F(Messages, MovesMergeAtTheEndOfTheQueueOnly) {
   for (int i = 0; i < 1000; ++i) dt::PostMouseMove(i % 800, i % 600);
   EXPECT_EQ(TakeAll(), (std::vector<Taken>{{WM_MOUSEMOVE, 0, MAKELPARAM(999 % 800, 999 % 600)}}));
