@@ -212,6 +212,30 @@ TEST_F(ReplayDemoTest, RecordingWithoutChecksumsIsSmallAndReplaysAlike) {
   EXPECT_EQ(replayed.frameChecksums, recorded.frameChecksums);
 }
 
+// Esc set straight into the key state after the game's frame: the loop
+// reads it with no record between, and ends the run at once.
+void EscapeAfterTheFrame() {
+  RenderFrame();
+  dt::AdvanceClock(20);
+  if (++g_frame == 12) dt::SetKey(VK_ESCAPE, true);
+}
+
+TEST_F(ReplayDemoTest, AKeySetAfterTheFrameEndsTheReplayWhereItEndedTheRecording) {
+  g_frame = 0;
+  SetFrameRoutine(EscapeAfterTheFrame);
+  const dt::SessionReport recorded = [this] {
+    Watchdog watchdog("the recorded run");
+    return dt::RecordRun(path_);
+  }();
+  ASSERT_TRUE(recorded.ok) << recorded.error;
+  ASSERT_EQ(recorded.frames, 12);
+  FreshStart(nullptr);
+  const dt::SessionReport replayed = Replay();
+  EXPECT_TRUE(replayed.ok) << replayed.error;
+  EXPECT_EQ(replayed.frames, recorded.frames);
+  EXPECT_EQ(replayed.frameChecksums, recorded.frameChecksums);
+}
+
 // Runs that leave the recording.
 
 void ExtraClockFrame() {
