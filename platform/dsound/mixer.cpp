@@ -126,7 +126,13 @@ void MixVoice(Voice& v, Sums sum, int frames) {
   // new control word comes with the seek made for it.
   std::uint32_t control = v.control.load(std::memory_order_acquire);
   const std::uint64_t seek = v.seek.load(std::memory_order_acquire);
-  const MixSamples* s = v.samples.load(std::memory_order_acquire);
+  // Sequentially consistent, like the epoch's increment before it and the
+  // program's exchange and epoch load (Replace, Retire): only so does a
+  // program that saw no pull running know that this load sees the new
+  // samples. An acquire load may be satisfied before the increment is seen
+  // (processors ordered more weakly than x86 do that), and the old samples
+  // would be freed under it.
+  const MixSamples* s = v.samples.load(std::memory_order_seq_cst);
   const auto request = static_cast<std::uint32_t>(seek >> 32);
   if (request != v.seekTaken) {
     v.seekTaken = request;
