@@ -45,6 +45,15 @@ __attribute__((target("avx2,fma"))) inline Lanes GroupLanes(std::uint64_t positi
   return l;
 }
 
+// Each lane: the 32-bit word of `a` that the low 3 bits of its `place`
+// pick, or that of `b` where its `choice` has the sign bit set.
+__attribute__((target("avx2,fma"))) inline __m256i PermuteEither(__m256i a, __m256i b, __m256i place,
+                                                                 __m256i choice) {
+  return _mm256_castps_si256(_mm256_blendv_ps(_mm256_castsi256_ps(_mm256_permutevar8x32_epi32(a, place)),
+                                              _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(b, place)),
+                                              _mm256_castsi256_ps(choice)));
+}
+
 // Each lane: the mono frame at its index and the next, as the low and the
 // high 16 bits. With a step of at most 2 the 8 indices lie within 0..15, so
 // the pairs come from two loads and two permutes instead of a gather: the
@@ -53,12 +62,7 @@ __attribute__((target("avx2,fma"))) inline Lanes GroupLanes(std::uint64_t positi
 __attribute__((target("avx2,fma"))) inline __m256i NearPairs(const std::int16_t* base, __m256i index) {
   const __m256i even = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
   const __m256i odd = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 1));
-  const __m256i half = _mm256_srli_epi32(index, 1);
-  const __m256i fromEven = _mm256_permutevar8x32_epi32(even, half);
-  const __m256i fromOdd = _mm256_permutevar8x32_epi32(odd, half);
-  const __m256i isOdd = _mm256_slli_epi32(index, 31);
-  return _mm256_castps_si256(
-      _mm256_blendv_ps(_mm256_castsi256_ps(fromEven), _mm256_castsi256_ps(fromOdd), _mm256_castsi256_ps(isOdd)));
+  return PermuteEither(even, odd, _mm256_srli_epi32(index, 1), _mm256_slli_epi32(index, 31));
 }
 
 // a x (2^14 - w) + b x w for 8 lanes of pairs (a, b): the interpolated
@@ -71,12 +75,16 @@ __attribute__((target("avx2,fma"))) inline __m256 Interpolate(__m256i pairs, __m
 // from 16 frames in two registers: two permutes and a choice by index >= 8.
 // Reads 16 frames from base.
 __attribute__((target("avx2,fma"))) inline __m256i NearFrames(const int* base, __m256i index) {
-  const __m256i low = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base)), index);
-  const __m256i high =
-      _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8)), index);
-  const __m256i upper = _mm256_slli_epi32(index, 28);  // bit 3 of the index as the sign
-  return _mm256_castps_si256(
-      _mm256_blendv_ps(_mm256_castsi256_ps(low), _mm256_castsi256_ps(high), _mm256_castsi256_ps(upper)));
+  const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base));
+  const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(base + 8));
+  return PermuteEither(low, high, index, _mm256_slli_epi32(index, 28));  // bit 3 of the index as the sign
+}
+
+// Asks for the cache line `kPrefetchBytes` past `at`. The address is
+// reckoned as a number: near a buffer's end it lies past the sample data,
+// where a pointer may not point (a prefetch never faults, whatever it asks).
+__attribute__((target("avx2,fma"))) inline void PrefetchAhead(const void* at) {
+  _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + kPrefetchBytes), _MM_HINT_T0);
 }
 
 // sum += v x gain, the gain already divided by 2^14.
@@ -98,7 +106,7 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunMonoAvx2(const std::int1
     const std::int16_t* base = data + (position >> 32);
     // Hundreds of voices are more streams than the processor's prefetcher
     // follows: ask for what the next groups will read.
-    _mm_prefetch(reinterpret_cast<const char*>(base) + kPrefetchBytes, _MM_HINT_T0);
+    PrefetchAhead(base);
     // Each lane: this frame in the low half, the next in the high half.
     const __m256i pairs = near ? NearPairs(base, l.index)
                                : _mm256_i32gather_epi32(reinterpret_cast<const int*>(base), l.index, 2);
@@ -121,7 +129,7 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunStereoAvx2(const std::in
   for (int i = 0; i < count; i += 8) {
     const Lanes l = GroupLanes(position, steps);
     const int* base = reinterpret_cast<const int*>(data + 2 * (position >> 32));
-    _mm_prefetch(reinterpret_cast<const char*>(base) + kPrefetchBytes, _MM_HINT_T0);
+    PrefetchAhead(base);
     // Each lane: a stereo frame (left low, right high) and the next.
     __m256i now;
     __m256i next;
