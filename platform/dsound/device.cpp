@@ -96,9 +96,11 @@ void ResetDirectSound() {
   // The driver stops before anything it could read goes.
   if (device->open) CurrentAudio().Close();
   device->open = false;
+  Reg().device = nullptr;
   while (!device->buffers.empty()) DetachSoundBuffer(device->buffers.back());
-  device->refs = 0;
-  CloseDevice(device);
+  // A device object the system still holds keeps its state, closed: its
+  // calls fail, and its last Release frees it.
+  CloseSoundDeviceIfUnused(device);
 }
 
 }  // namespace drelk::platform
@@ -142,6 +144,7 @@ ULONG IDirectSound::Release() {
 }
 
 HRESULT IDirectSound::SetCooperativeLevel(HWND window, DWORD level) {
+  if (!state_->open) return DSERR_UNINITIALIZED;
   if (ShouldFail("SetCooperativeLevel(DirectSound)")) return DSERR_ALLOCATED;
   if (level < DSSCL_NORMAL || level > DSSCL_WRITEPRIMARY || !IsWindow(window)) return DSERR_INVALIDPARAM;
   state_->cooperative = true;
@@ -154,6 +157,7 @@ HRESULT IDirectSound::CreateSoundBuffer(LPCDSBUFFERDESC desc, IDirectSoundBuffer
   if (outer) return DSERR_NOAGGREGATION;
   if (!desc || (desc->dwSize != kDsBufferDescSize && desc->dwSize != sizeof(DSBUFFERDESC)))
     return DSERR_INVALIDPARAM;
+  if (!state_->open) return DSERR_UNINITIALIZED;
   if (ShouldFail("CreateSoundBuffer")) return DSERR_OUTOFMEMORY;
   if (!state_->cooperative) return DSERR_PRIOLEVELNEEDED;
   // Static buffers with any of the three controls; no primary buffer.

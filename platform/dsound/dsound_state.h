@@ -18,7 +18,7 @@ namespace drelk::platform {
 struct SoundDeviceState {
   ULONG refs = 1;
   bool cooperative = false;  // SetCooperativeLevel has succeeded
-  bool open = false;         // the audio driver pulls from the mixer
+  bool open = false;         // the audio driver pulls from the mixer; false once orphaned by a reset
   AudioFormat format;        // what the driver plays
   Mixer mixer;
   std::vector<SoundBufferState*> buffers;  // each keeps the device open
@@ -51,7 +51,7 @@ void DetachSoundBuffer(SoundBufferState* buffer);
 void CloseSoundDeviceIfUnused(SoundDeviceState* device);
 
 // Closes the audio device and orphans every object the system still holds:
-// their calls then fail (tests' reset).
+// their calls then fail until their last Release frees them (tests' reset).
 void ResetDirectSound();
 
 }  // namespace drelk::platform

@@ -41,6 +41,40 @@ TEST_F(SoundDevice, OneDeviceAtATimeOpenUntilItAndItsBuffersAreReleased) {
   EXPECT_TRUE(dt::AudioDeviceOpen());
 }
 
+// The tests' reset (UseHeadlessBackend) closes the device while the program
+// may still hold its objects, as a game's test that ends without releasing
+// them leaves them for the next one's ReleaseDirectSound: every object stays
+// safe to call, refuses everything but Release, and leaves alone the device
+// made after the reset.
+TEST_F(SoundDevice, ObjectsHeldAcrossTheTestsResetFailUntilReleased) {
+  ASSERT_TRUE(StartDevice());
+  LPDIRECTSOUNDBUFFER b = MakeBuffer(PcmFormat(1, 16, 44100), std::vector<std::uint8_t>(400));
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(b->Play(0, 0, DSBPLAY_LOOPING), DS_OK);
+  dt::UseHeadlessBackend();
+  window_ = nullptr;  // gone with the reset
+  EXPECT_FALSE(dt::AudioDeviceOpen());
+  MakeWindow();
+  LPDIRECTSOUND fresh = nullptr;
+  ASSERT_EQ(DirectSoundCreate(nullptr, &fresh, nullptr), DS_OK);
+
+  EXPECT_EQ(b->Play(0, 0, 0), DSERR_UNINITIALIZED);
+  EXPECT_EQ(ds_->SetCooperativeLevel(window_, DSSCL_PRIORITY), DSERR_UNINITIALIZED);
+  WAVEFORMATEX f = PcmFormat(1, 16, 44100);
+  const DSBUFFERDESC desc = drelk_test::BufferDesc(&f, 100);
+  LPDIRECTSOUNDBUFFER made = reinterpret_cast<LPDIRECTSOUNDBUFFER>(1);
+  EXPECT_EQ(ds_->CreateSoundBuffer(&desc, &made, nullptr), DSERR_UNINITIALIZED);
+  EXPECT_EQ(made, nullptr);
+  EXPECT_EQ(ds_->AddRef(), 2u);
+  EXPECT_EQ(ds_->Release(), 1u);
+  Drop(b);
+  EXPECT_EQ(ds_->Release(), 0u);
+  ds_ = fresh;  // TearDown releases it
+  EXPECT_TRUE(dt::AudioDeviceOpen());
+  ASSERT_EQ(ds_->SetCooperativeLevel(window_, DSSCL_PRIORITY), DS_OK);
+  EXPECT_NE(MakeBuffer(f, std::vector<std::uint8_t>(100)), nullptr);
+}
+
 // The delay from Play to the speaker is about one to two device blocks.
 TEST_F(SoundDevice, AsksForBlocksOfTenToTwentyFiveMilliseconds) {
   ASSERT_TRUE(StartDevice());
