@@ -30,6 +30,25 @@ void StoreControl(SoundBufferState* s, std::uint32_t flags) {
   s->voice->control.store(s->generation * kVoiceGenerationUnit | flags);
 }
 
+// Pan and volume: a level in hundredths of a decibel that needs its flag,
+// keeps to its range and is heard through the gains.
+HRESULT SetLevel(SoundBufferState* s, DWORD flag, LONG SoundBufferState::*level, LONG value, LONG low, LONG high) {
+  if (!s->device) return DSERR_UNINITIALIZED;
+  if (!(s->flags & flag)) return DSERR_CONTROLUNAVAIL;
+  if (!InRange(value, low, high)) return DSERR_INVALIDPARAM;
+  s->*level = value;
+  StoreGains(s);
+  return DS_OK;
+}
+
+HRESULT GetLevel(const SoundBufferState* s, DWORD flag, LONG SoundBufferState::*level, LONG* value) {
+  if (!value) return DSERR_INVALIDPARAM;
+  if (!s->device) return DSERR_UNINITIALIZED;
+  if (!(s->flags & flag)) return DSERR_CONTROLUNAVAIL;
+  *value = s->*level;
+  return DS_OK;
+}
+
 }  // namespace
 
 ULONG IDirectSoundBuffer::AddRef() { return ++state_->refs; }
@@ -118,23 +137,17 @@ HRESULT IDirectSoundBuffer::GetCurrentPosition(LPDWORD play, LPDWORD write) {
 }
 
 HRESULT IDirectSoundBuffer::SetPan(LONG pan) {
-  SoundBufferState* s = state_;
-  if (!s->device) return DSERR_UNINITIALIZED;
-  if (!(s->flags & DSBCAPS_CTRLPAN)) return DSERR_CONTROLUNAVAIL;
-  if (!InRange(pan, DSBPAN_LEFT, DSBPAN_RIGHT)) return DSERR_INVALIDPARAM;
-  s->pan = pan;
-  StoreGains(s);
-  return DS_OK;
+  return SetLevel(state_, DSBCAPS_CTRLPAN, &SoundBufferState::pan, pan, DSBPAN_LEFT, DSBPAN_RIGHT);
 }
 
 HRESULT IDirectSoundBuffer::SetVolume(LONG volume) {
-  SoundBufferState* s = state_;
-  if (!s->device) return DSERR_UNINITIALIZED;
-  if (!(s->flags & DSBCAPS_CTRLVOLUME)) return DSERR_CONTROLUNAVAIL;
-  if (!InRange(volume, DSBVOLUME_MIN, DSBVOLUME_MAX)) return DSERR_INVALIDPARAM;
-  s->volume = volume;
-  StoreGains(s);
-  return DS_OK;
+  return SetLevel(state_, DSBCAPS_CTRLVOLUME, &SoundBufferState::volume, volume, DSBVOLUME_MIN, DSBVOLUME_MAX);
+}
+
+HRESULT IDirectSoundBuffer::GetPan(LONG* pan) { return GetLevel(state_, DSBCAPS_CTRLPAN, &SoundBufferState::pan, pan); }
+
+HRESULT IDirectSoundBuffer::GetVolume(LONG* volume) {
+  return GetLevel(state_, DSBCAPS_CTRLVOLUME, &SoundBufferState::volume, volume);
 }
 
 HRESULT IDirectSoundBuffer::SetFrequency(DWORD frequency) {

@@ -133,6 +133,7 @@ class IDirectSoundBuffer {
   // A byte offset; rounded down to a whole sample frame.
   HRESULT SetCurrentPosition(DWORD position);
   HRESULT GetCurrentPosition(LPDWORD play, LPDWORD write);
+  // Each needs its DSBCAPS_CTRL flag; a getter gives the last value set.
   HRESULT SetPan(LONG pan);
   HRESULT SetVolume(LONG volume);
   HRESULT GetPan(LONG* pan);

@@ -288,6 +288,7 @@ TEST_F(SoundDevice, LockHandsOutTheRegionsAsked) {
 struct ControlCase {
   const char* name;
   HRESULT (IDirectSoundBuffer::*set)(LONG);
+  HRESULT (IDirectSoundBuffer::*get)(LONG*);
   DWORD flag;
   LONG lowest;
   LONG highest;
@@ -303,18 +304,28 @@ TEST_P(BufferControls, TakeTheirRangeAndNeedTheirFlag) {
                                         DSBCAPS_STATIC | (kAllControls & ~c.flag));
   ASSERT_NE(b, nullptr);
   ASSERT_NE(bare, nullptr);
+  LONG got = 1;
+  EXPECT_EQ((b->*c.get)(&got), DS_OK);
+  EXPECT_EQ(got, 0);  // a new buffer: centred, as recorded
   EXPECT_EQ((b->*c.set)(c.lowest), DS_OK);
+  EXPECT_EQ((b->*c.get)(&got), DS_OK);
+  EXPECT_EQ(got, c.lowest);
   EXPECT_EQ((b->*c.set)(c.highest), DS_OK);
   EXPECT_EQ((b->*c.set)(c.lowest - 1), DSERR_INVALIDPARAM);
   EXPECT_EQ((b->*c.set)(c.highest + 1), DSERR_INVALIDPARAM);
+  EXPECT_EQ((b->*c.get)(&got), DS_OK);
+  EXPECT_EQ(got, c.highest);  // a refused value changes nothing
+  EXPECT_EQ((b->*c.get)(nullptr), DSERR_INVALIDPARAM);
   EXPECT_EQ((bare->*c.set)(c.highest), DSERR_CONTROLUNAVAIL);
+  EXPECT_EQ((bare->*c.get)(&got), DSERR_CONTROLUNAVAIL);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, BufferControls,
-    ::testing::Values(ControlCase{"Pan", &IDirectSoundBuffer::SetPan, DSBCAPS_CTRLPAN, DSBPAN_LEFT, DSBPAN_RIGHT},
-                      ControlCase{"Volume", &IDirectSoundBuffer::SetVolume, DSBCAPS_CTRLVOLUME, DSBVOLUME_MIN,
-                                  DSBVOLUME_MAX}),
+    ::testing::Values(ControlCase{"Pan", &IDirectSoundBuffer::SetPan, &IDirectSoundBuffer::GetPan, DSBCAPS_CTRLPAN,
+                                  DSBPAN_LEFT, DSBPAN_RIGHT},
+                      ControlCase{"Volume", &IDirectSoundBuffer::SetVolume, &IDirectSoundBuffer::GetVolume,
+                                  DSBCAPS_CTRLVOLUME, DSBVOLUME_MIN, DSBVOLUME_MAX}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(SoundDevice, FrequencyRangeAndZeroRestoresTheFormatsRate) {
