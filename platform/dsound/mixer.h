@@ -16,11 +16,12 @@
 //   reading (an old table, a released voice, sample data replaced by Unlock)
 //   is retired, not freed: the device counts its pulls in an epoch that is
 //   odd while a pull runs, and a retired object is freed only once the epoch
-//   seen after it was unpublished is even or has moved on. All of it is
-//   sequentially consistent, so either the device's pull began before the
-//   program looked (and the program waits for its end), or the pull will
-//   load the new table. Retired memory is freed by later program calls and,
-//   at the latest, when the device is closed.
+//   seen after it was unpublished is even or has moved on. Every access to
+//   the epoch, the table and the samples pointers is sequentially
+//   consistent (an acquire load would not do), so either the device's pull
+//   began before the program looked (and the program waits for its end), or
+//   the pull will load the new table and samples. Retired memory is freed by
+//   later program calls and, at the latest, when the device is closed.
 // - One pull at a time: a driver pulls from one thread, and Close returns
 //   only when no pull runs (platform/backend/audio.h).
 //
