@@ -92,7 +92,9 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
 DWORD GetFileSize(HANDLE handle, LPDWORD sizeHigh) {
   FileObject* file = FileOf(handle);
   struct stat info {};
-  if (!file || ::fstat(file->fd, &info) != 0) return INVALID_FILE_SIZE;
+  // A size that cannot be told, as tests make it: the readers must refuse.
+  if (!file || drelk::platform::ShouldFail("GetFileSize") || ::fstat(file->fd, &info) != 0)
+    return INVALID_FILE_SIZE;
   const auto size = static_cast<std::uint64_t>(info.st_size);
   if (sizeHigh) *sizeHigh = static_cast<DWORD>(size >> 32);
   return static_cast<DWORD>(size & 0xFFFFFFFFu);

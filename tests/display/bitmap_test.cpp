@@ -265,7 +265,8 @@ TEST_F(BitmapTest, PaletteTableIsFoundWhereTheHeaderPutsIt) {
 
 struct PaletteRefusal {
   const char* name;
-  Bytes file;  // empty: no file at all
+  Bytes file;                      // empty: no file at all
+  const char* failCall = nullptr;  // a call made to fail once first
 };
 
 Bytes ShortTableFile(std::uint32_t colorsUsed, std::size_t cutTo) {
@@ -288,6 +289,7 @@ TEST_P(PaletteRefused, NullAndThePaletteHeldBeforeIsReleased) {
   if (!GetParam().file.empty()) {
     ASSERT_TRUE(WriteWholeFile("palette.bmp", GetParam().file));
   }
+  if (GetParam().failCall) dt::FailNextCall(GetParam().failCall);
   EXPECT_EQ(CreateDirectDrawPalette(DirectDraw, "palette.bmp"), nullptr);
   EXPECT_EQ(Palette, nullptr);
   // No entry was taken from a file that did not hold a whole table.
@@ -299,6 +301,8 @@ INSTANTIATE_TEST_SUITE_P(Files, PaletteRefused,
                                            PaletteRefusal{"UnderTheFileHeader", Bytes(13, 0)},
                                            PaletteRefusal{"TableCutShort", ShortTableFile(0, 1000)},
                                            PaletteRefusal{"SixteenEntries", ShortTableFile(16, 0)},
+                                           // A whole file, but its size cannot be told.
+                                           PaletteRefusal{"SizeUnreadable", ShortTableFile(0, 0), "GetFileSize"},
                                            PaletteRefusal{"UnknownHeaderSize", [] {
                                              Bytes b = ShortTableFile(0, 0);
                                              drelk_test::Put32(b, 14, 20);
@@ -518,7 +522,8 @@ INSTANTIATE_TEST_SUITE_P(Orders, LargeFile, ::testing::Values(false, true),
 
 struct BadFile {
   const char* name;
-  Bytes bytes;  // empty: no file at all
+  Bytes bytes;                     // empty: no file at all
+  const char* failCall = nullptr;  // a call made to fail once first
 };
 
 Bytes Rle8Claiming(std::int32_t width, std::int32_t height) {
@@ -555,6 +560,7 @@ TEST_P(LoadRefused, NullAndNoSurfaceMade) {
     ASSERT_TRUE(WriteWholeFile("bad.bmp", GetParam().bytes));
   }
   const std::size_t before = dt::VideoMemoryInUse();
+  if (GetParam().failCall) dt::FailNextCall(GetParam().failCall);
   EXPECT_EQ(LoadBitmapSurface("bad.bmp"), nullptr);
   EXPECT_EQ(dt::VideoMemoryInUse(), before);
 }
@@ -569,6 +575,8 @@ INSTANTIATE_TEST_SUITE_P(
                                 return b;
                               }()},
                       BadFile{"PixelsCutShort", PixelsCutShort()},
+                      // A whole file, but its size cannot be told.
+                      BadFile{"SizeUnreadable", MakeBitmapFile(RedBlue(24, 40)), "GetFileSize"},
                       // A few bytes of run-length data that claim a huge picture.
                       BadFile{"HugeRunLength", Rle8Claiming(16384, 16384)},
                       BadFile{"WiderThanAnySprite", Rle8Claiming(5000, 1)},
