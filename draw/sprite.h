@@ -28,8 +28,11 @@ void DrawSpriteOpaque(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::in
 // Opaque scaled copy of {sx, sy, sx + sw, sy + sh} onto {dx, dy, dx + dw,
 // dy + dh} of the Canvas. A destination reaching past the screen is cut to
 // it and the source shortened in proportion, so the visible part keeps its
-// scale; where the cut falls inside a source pixel, the edge sampling may
-// differ from the uncut copy's by that one pixel.
+// scale and shows what the uncut copy shows there when the cut falls between
+// source pixels. When it falls inside one, that pixel is taken whole and the
+// scale of the one copy made changes by up to that pixel: a visible pixel may
+// then show the source column (or row) next to the uncut copy's, never one
+// further.
 void DrawSpriteStretched(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t sw,
                          std::int32_t sh, std::int32_t dw, std::int32_t dh, LPDIRECTDRAWSURFACE7 source);
 
