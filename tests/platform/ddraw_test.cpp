@@ -1,7 +1,8 @@
 // The DirectDraw surface semantics the display and drawing code rely on, on
 // the headless backend: fills and copies refused whole outside a surface,
 // lock and device context excluding each other, copies with and without the
-// source key, scaled copies, the pitch, and loss while minimised.
+// source key, scaled copies, copies within one surface, the pitch, and loss
+// while minimised.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -480,4 +481,71 @@ TEST_P(KeyedCopy, EveryWidthEveryKeyLayoutAndACopyOntoItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, KeyedCopy, ::testing::Values(8, 16, 32),
+                         [](const auto& p) { return std::to_string(p.param) + "Bits"; });
+
+// ---- Copies within one surface ---------------------------------------------------
+
+// An overlapping copy reads the surface as it was before the copy: opaque at
+// every shift of up to a few pixels (BltFast, and Blt of the same size; rows
+// of the whole width are one run), and stretched onto itself, doubled across
+// or down, opaque and keyed.
+class SelfCopy : public Surfaces, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SelfCopy, ReadsTheSurfaceAsItWasBeforeTheCopy) {
+  const int depth = GetParam();
+  Start(depth);
+  // 12 wide: whole rows are a multiple of 4 bytes at every depth, so the
+  // pitch holds no padding and a copy of whole rows is one run.
+  constexpr int W = 12, H = 8;
+  LPDIRECTDRAWSURFACE7 s = Make(W, H);
+  const std::uint32_t mask = depth == 32 ? 0xFFFFFFFFu : (1u << depth) - 1;
+  const std::uint32_t key = 0x5Au & mask;
+  std::vector<std::uint32_t> base(W * H);
+  for (int i = 0; i < W * H; ++i) {
+    base[i] = (0x9E3779B1u * static_cast<std::uint32_t>(i + 1)) & mask;
+    if (base[i] == key) base[i] ^= 1;
+  }
+  for (int i = 0; i < W * H; i += 5) base[i] = key;
+  DDCOLORKEY k{key, key};
+  ASSERT_EQ(s->SetColorKey(DDCKEY_SRCBLT, &k), DD_OK);
+
+  for (int dy = -3; dy <= 3; ++dy)
+    for (int dx = -4; dx <= 4; ++dx)
+      for (const bool fast : {true, false}) {
+        SCOPED_TRACE("shift " + std::to_string(dx) + "," + std::to_string(dy) + (fast ? " BltFast" : " Blt"));
+        Write(s, base);
+        RECT from{std::max(0, -dx), std::max(0, -dy), W - std::max(0, dx), H - std::max(0, dy)};
+        RECT to{from.left + dx, from.top + dy, from.right + dx, from.bottom + dy};
+        ASSERT_EQ(fast ? s->BltFast(static_cast<DWORD>(to.left), static_cast<DWORD>(to.top), s, &from, DDBLTFAST_WAIT)
+                       : s->Blt(&to, s, &from, DDBLT_WAIT, nullptr),
+                  DD_OK);
+        std::vector<std::uint32_t> want = base;
+        for (int y = from.top; y < from.bottom; ++y)
+          for (int x = from.left; x < from.right; ++x) want[(y + dy) * W + x + dx] = base[y * W + x];
+        ASSERT_EQ(Read(s), want);
+      }
+
+  struct Doubling {
+    const char* name;
+    RECT from;
+    int columnsPer, rowsPer;  // each source pixel covers this many
+  };
+  for (const Doubling& d : {Doubling{"across", {0, 0, W / 2, H}, 2, 1}, Doubling{"down", {0, 0, W, H / 2}, 1, 2}})
+    for (const bool keyed : {false, true}) {
+      SCOPED_TRACE(std::string("doubled ") + d.name + (keyed ? " keyed" : ""));
+      Write(s, base);
+      RECT whole{0, 0, W, H};
+      RECT from = d.from;
+      ASSERT_EQ(s->Blt(&whole, s, &from, DDBLT_WAIT | (keyed ? DDBLT_KEYSRC : 0), nullptr), DD_OK);
+      std::vector<std::uint32_t> want = base;
+      for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+          const std::uint32_t v = base[(y / d.rowsPer) * W + x / d.columnsPer];
+          if (!keyed || v != key) want[y * W + x] = v;
+        }
+      ASSERT_EQ(Read(s), want);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, SelfCopy, ::testing::Values(8, 16, 32),
                          [](const auto& p) { return std::to_string(p.param) + "Bits"; });
