@@ -1,5 +1,6 @@
 // StretchDIBits on a surface's device context, on the headless display: a
-// bitmap drawn partly outside the surface is clipped to it, and a call whose
+// bitmap drawn partly outside the surface is clipped to it, every
+// uncompressed format reads its rows right at every width, and a call whose
 // header, table or pixels do not fit in the buffer it names, or whose sizes
 // or modes are not the 1:1 copy, draws nothing and returns 0.
 #include <gtest/gtest.h>
@@ -150,6 +151,83 @@ TEST_F(DibTest, WhatDoesNotFitOrIsNotAPlainCopyIsRefused) {
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(got, blank);
   }
+}
+
+// Every uncompressed format at every small width, both row orders, drawn
+// at offsets that cut it on the left (a packed row then starts inside a
+// byte) and on the right, from a buffer that ends where the pixels end:
+// each visible pixel is the file's, decoded here byte by byte.
+TEST_F(DibTest, EveryFormatAtEveryWidthAndOffset) {
+  constexpr int kSurfaceWidth = 24;
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  desc.dwFlags = DDSD_CAPS | DDSD_WIDTH | DDSD_HEIGHT;
+  desc.ddsCaps.dwCaps = DDSCAPS_OFFSCREENPLAIN | DDSCAPS_SYSTEMMEMORY;
+  desc.dwWidth = kSurfaceWidth;
+  desc.dwHeight = 3;
+  LPDIRECTDRAWSURFACE7 wide = nullptr;
+  ASSERT_EQ(dd_->CreateSurface(&desc, &wide, nullptr), DD_OK);
+  std::uint32_t seed = 1;
+  auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (const int bits : {1, 4, 8, 16, 24, 32})
+    for (int width = 1; width <= 21; ++width)
+      for (const int height : {1, 3})
+        for (const bool topDown : {false, true})
+          for (int x = -6; x <= 6; x += 3) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, " + std::to_string(width) + " x " + std::to_string(height) +
+                         (topDown ? " top-down" : "") + " at " + std::to_string(x));
+            const std::size_t stride = ((static_cast<std::size_t>(width) * bits + 31) / 32) * 4;
+            const std::size_t table = bits <= 8 ? std::size_t{4} << bits : 0;
+            std::vector<std::uint8_t> b(40 + table + stride * height);
+            for (auto& v : b) v = static_cast<std::uint8_t>(next() >> 24);
+            BITMAPINFOHEADER h{};
+            h.biSize = 40;
+            h.biWidth = width;
+            h.biHeight = topDown ? -height : height;
+            h.biPlanes = 1;
+            h.biBitCount = static_cast<WORD>(bits);
+            std::memcpy(b.data(), &h, sizeof h);
+            const std::uint8_t* pixels = b.data() + 40 + table;
+            HDC dc = nullptr;
+            ASSERT_EQ(wide->GetDC(&dc), DD_OK);
+            const int rows = StretchDIBits(dc, x, 0, width, height, 0, 0, width, height, pixels,
+                                           reinterpret_cast<const BITMAPINFO*>(b.data()), DIB_RGB_COLORS, SRCCOPY,
+                                           b.size());
+            wide->ReleaseDC(dc);
+            ASSERT_EQ(rows, height);
+            ASSERT_EQ(wide->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+            const int pitch = desc.lPitch;
+            const auto* locked = static_cast<const std::uint8_t*>(desc.lpSurface);
+            const std::vector<std::uint8_t> surface(locked, locked + static_cast<std::size_t>(pitch) * 3);
+            wide->Unlock(nullptr);
+            auto rgb = [](const std::uint8_t* p) {
+              return static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[0];
+            };
+            auto five = [](unsigned v) { return (v * 255 + 15) / 31; };
+            for (int row = 0; row < height; ++row)
+              for (int column = std::max(0, -x); column < std::min(width, kSurfaceWidth - x); ++column) {
+                const std::uint8_t* in = pixels + stride * static_cast<std::size_t>(topDown ? row : height - 1 - row);
+                const std::uint8_t* entries = b.data() + 40;
+                std::uint32_t want = 0;
+                switch (bits) {
+                  case 1: want = rgb(entries + 4 * ((in[column / 8] >> (7 - column % 8)) & 1)); break;
+                  case 4: want = rgb(entries + 4 * ((in[column / 2] >> (column % 2 ? 0 : 4)) & 15)); break;
+                  case 8: want = rgb(entries + 4 * in[column]); break;
+                  case 16: {
+                    const unsigned v = in[2 * column] | in[2 * column + 1] << 8;
+                    want = five(v >> 10 & 31) << 16 | five(v >> 5 & 31) << 8 | five(v & 31);
+                    break;
+                  }
+                  case 24: want = rgb(in + 3 * column); break;
+                  default: want = rgb(in + 4 * column); break;
+                }
+                std::uint32_t got = 0;
+                std::memcpy(&got, surface.data() + row * pitch + (x + column) * 4, 4);
+                ASSERT_EQ(got, want) << "pixel " << column << ", row " << row;
+              }
+          }
+  wide->Release();
 }
 
 TEST_F(DibTest, NoContextNoDrawing) {
