@@ -1,6 +1,7 @@
 // StretchDIBits on a surface's device context, on the headless display: a
 // bitmap drawn partly outside the surface is clipped to it, every
-// uncompressed format reads its rows right at every width, and a call whose
+// uncompressed format reads its rows right at every width, run-length
+// streams draw where their escapes say, and a call whose
 // header, table or pixels do not fit in the buffer it names, or whose sizes
 // or modes are not the 1:1 copy, draws nothing and returns 0.
 #include <gtest/gtest.h>
@@ -150,6 +151,54 @@ TEST_F(DibTest, WhatDoesNotFitOrIsNotAPlainCopyIsRefused) {
                             c.rop);
     EXPECT_EQ(rows, 0);
     EXPECT_EQ(got, blank);
+  }
+}
+
+// Run-length bitmaps, 4 x 3 and bottom-up, their table entry i drawing the
+// value i: runs (one running past the row's end), a jump across and up, end
+// of line, a literal run with its padding byte (in RLE4 one past the row's
+// end too) and end of bitmap; pixels the stream skips keep the surface's
+// value. Drawn at (0, 0) and cut one column at the right.
+TEST_F(DibTest, RunLengthStreamsDrawWhereTheirEscapesSay) {
+  constexpr std::uint32_t E = 0xEE;  // the surface before
+  struct Case {
+    const char* name;
+    DWORD compression;
+    std::vector<std::uint8_t> stream;
+    int x;
+    std::vector<std::uint32_t> expected;
+  };
+  // The bytes after each literal run are such that a reader that took its
+  // padding byte for the next pair would draw other pixels.
+  const std::vector<std::uint8_t> rle8 = {2, 1,  0, 2, 1, 1,  1, 3,  0, 0,  0, 3, 5, 6, 7, 0,  2, 8,  0, 1};
+  const std::vector<std::uint8_t> rle4 = {0, 5, 0x12, 0x34, 0x50, 0,  0, 0,  0, 2, 2, 0,  2, 0x56,  0, 0,  3, 0x78,
+                                          0, 1};
+  for (const Case& c : {Case{"Rle8", BI_RLE8, rle8, 0, {5, 6, 7, 8, E, E, E, 3, 1, 1, E, E}},
+                        Case{"Rle8CutOnTheRight", BI_RLE8, rle8, 1, {E, 5, 6, 7, E, E, E, E, E, 1, 1, E}},
+                        Case{"Rle4", BI_RLE4, rle4, 0, {7, 8, 7, E, E, E, 5, 6, 1, 2, 3, 4}},
+                        Case{"Rle4CutOnTheRight", BI_RLE4, rle4, 1, {E, 7, 8, 7, E, E, E, 5, E, 1, 2, 3}}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::uint8_t> b(40 + 16 * 4);
+    BITMAPINFOHEADER h{};
+    h.biSize = 40;
+    h.biWidth = 4;
+    h.biHeight = 3;
+    h.biPlanes = 1;
+    h.biBitCount = c.compression == BI_RLE8 ? 8 : 4;
+    h.biCompression = c.compression;
+    h.biClrUsed = 16;
+    std::memcpy(b.data(), &h, sizeof h);
+    for (int i = 0; i < 16; ++i) b[40 + 4 * i] = static_cast<std::uint8_t>(i);  // blue = i
+    const std::size_t bitsAt = b.size();
+    b.insert(b.end(), c.stream.begin(), c.stream.end());
+    DDBLTFX fx;
+    std::memset(&fx, 0, sizeof fx);
+    fx.dwSize = sizeof fx;
+    fx.dwFillColor = E;
+    ASSERT_EQ(surface_->Blt(nullptr, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx), DD_OK);
+    int rows = -1;
+    EXPECT_EQ(DrawAt(c.x, 0, b.data(), b.size(), &rows, 4, 3, b.data() + bitsAt), c.expected);
+    EXPECT_EQ(rows, 3);
   }
 }
 
