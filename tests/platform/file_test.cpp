@@ -1,5 +1,6 @@
 // Files as the system opens them: names with backslashes as folder
-// separators, only regular files, sizes, and reads at and past the end.
+// separators, only regular files, sizes, reads at and past the end, the file
+// pointer, renames with and without replacing, and deletes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -124,6 +125,73 @@ TEST_F(Files, WrittenFileReadsBack) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   EXPECT_EQ(GetFileSize(file, nullptr), 2u);
   EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(Files, FilePointerMovesFromTheStartTheCurrentPlaceOrTheEnd) {
+  HANDLE file = OpenForReading("data\\x.txt");  // "hello, file"
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  struct Move {
+    LONG distance;
+    DWORD method;
+    DWORD position;  // INVALID_SET_FILE_POINTER: refused, the place kept
+    char next;       // the byte read there
+  };
+  for (const Move& m : {Move{7, FILE_BEGIN, 7, 'f'}, Move{-3, FILE_CURRENT, 5, ','}, Move{-4, FILE_END, 7, 'f'},
+                        Move{-20, FILE_CURRENT, INVALID_SET_FILE_POINTER, 'i'}, Move{0, FILE_BEGIN, 0, 'h'},
+                        Move{-1, FILE_BEGIN, INVALID_SET_FILE_POINTER, 'e'}, Move{2, 9, INVALID_SET_FILE_POINTER, 'l'}}) {
+    SCOPED_TRACE(std::to_string(m.distance) + " by " + std::to_string(m.method));
+    EXPECT_EQ(SetFilePointer(file, m.distance, nullptr, m.method), m.position);
+    char c = 0;
+    DWORD read = 0;
+    ASSERT_TRUE(ReadFile(file, &c, 1, &read, nullptr));
+    EXPECT_EQ(c, m.next);
+  }
+  // With the high part: a 64-bit move, the new position's high part back in it.
+  LONG high = 0;
+  EXPECT_EQ(SetFilePointer(file, 3, &high, FILE_BEGIN), 3u);
+  EXPECT_EQ(high, 0);
+  high = -1;  // -1 as 64 bits: one byte back
+  EXPECT_EQ(SetFilePointer(file, -1, &high, FILE_CURRENT), 2u);
+  EXPECT_EQ(high, 0);
+  EXPECT_TRUE(CloseHandle(file));
+  EXPECT_EQ(SetFilePointer(file, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+}
+
+TEST_F(Files, RenamesReplaceOnlyWhenAskedAndDeletesRemove) {
+  auto contents = [](const char* name) {
+    std::string text;
+    if (std::FILE* f = std::fopen(name, "rb")) {
+      for (int c; (c = std::fgetc(f)) != EOF;) text += static_cast<char>(c);
+      std::fclose(f);
+    }
+    return text;
+  };
+  auto write = [](const char* name, const char* text) {
+    std::FILE* f = std::fopen(name, "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(text, f);
+    std::fclose(f);
+  };
+  write("data/y.txt", "other");
+  // Without the flag an existing target stays, and so does the source.
+  EXPECT_FALSE(MoveFileExA("data\\x.txt", "data\\y.txt", 0));
+  EXPECT_EQ(contents("data/x.txt"), "hello, file");
+  EXPECT_EQ(contents("data/y.txt"), "other");
+  // With it the target is replaced and the source name goes.
+  EXPECT_TRUE(MoveFileExA("data\\x.txt", "data\\y.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(contents("data/y.txt"), "hello, file");
+  EXPECT_EQ(access("data/x.txt", F_OK), -1);
+  // Without the flag onto a free name: moved.
+  EXPECT_TRUE(MoveFileExA("data\\y.txt", "data\\z.txt", 0));
+  EXPECT_EQ(contents("data/z.txt"), "hello, file");
+  EXPECT_EQ(access("data/y.txt", F_OK), -1);
+  EXPECT_FALSE(MoveFileExA("data\\missing.txt", "data\\w.txt", MOVEFILE_REPLACE_EXISTING));
+  EXPECT_FALSE(MoveFileExA("", "data\\w.txt", MOVEFILE_REPLACE_EXISTING));
+
+  EXPECT_TRUE(DeleteFileA("data\\z.txt"));
+  EXPECT_EQ(access("data/z.txt", F_OK), -1);
+  EXPECT_FALSE(DeleteFileA("data\\z.txt"));
+  EXPECT_FALSE(DeleteFileA(""));
 }
 
 }  // namespace
