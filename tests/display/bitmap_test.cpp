@@ -263,9 +263,10 @@ TEST_F(BitmapTest, PaletteTableIsFoundWhereTheHeaderPutsIt) {
   }
 }
 
-struct PaletteRefusal {
+// A file a reader is to refuse (the palette reader's and the loader's tables).
+struct BadFile {
   const char* name;
-  Bytes file;                      // empty: no file at all
+  Bytes bytes;                     // empty: no file at all
   const char* failCall = nullptr;  // a call made to fail once first
 };
 
@@ -280,14 +281,14 @@ Bytes ShortTableFile(std::uint32_t colorsUsed, std::size_t cutTo) {
   return b;
 }
 
-class PaletteRefused : public BitmapTest, public ::testing::WithParamInterface<PaletteRefusal> {};
+class PaletteRefused : public BitmapTest, public ::testing::WithParamInterface<BadFile> {};
 
 TEST_P(PaletteRefused, NullAndThePaletteHeldBeforeIsReleased) {
   StartDisplay(8);
   ASSERT_NE(Palette, nullptr);
   for (auto& e : PaletteEntries) e = {9, 9, 9, 0};
-  if (!GetParam().file.empty()) {
-    ASSERT_TRUE(WriteWholeFile("palette.bmp", GetParam().file));
+  if (!GetParam().bytes.empty()) {
+    ASSERT_TRUE(WriteWholeFile("palette.bmp", GetParam().bytes));
   }
   if (GetParam().failCall) dt::FailNextCall(GetParam().failCall);
   EXPECT_EQ(CreateDirectDrawPalette(DirectDraw, "palette.bmp"), nullptr);
@@ -297,13 +298,13 @@ TEST_P(PaletteRefused, NullAndThePaletteHeldBeforeIsReleased) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PaletteRefused,
-                         ::testing::Values(PaletteRefusal{"Missing", {}},
-                                           PaletteRefusal{"UnderTheFileHeader", Bytes(13, 0)},
-                                           PaletteRefusal{"TableCutShort", ShortTableFile(0, 1000)},
-                                           PaletteRefusal{"SixteenEntries", ShortTableFile(16, 0)},
+                         ::testing::Values(BadFile{"Missing", {}},
+                                           BadFile{"UnderTheFileHeader", Bytes(13, 0)},
+                                           BadFile{"TableCutShort", ShortTableFile(0, 1000)},
+                                           BadFile{"SixteenEntries", ShortTableFile(16, 0)},
                                            // A whole file, but its size cannot be told.
-                                           PaletteRefusal{"SizeUnreadable", ShortTableFile(0, 0), "GetFileSize"},
-                                           PaletteRefusal{"UnknownHeaderSize", [] {
+                                           BadFile{"SizeUnreadable", ShortTableFile(0, 0), "GetFileSize"},
+                                           BadFile{"UnknownHeaderSize", [] {
                                              Bytes b = ShortTableFile(0, 0);
                                              drelk_test::Put32(b, 14, 20);
                                              return b;
@@ -519,12 +520,6 @@ TEST_P(LargeFile, EveryRowInItsPlace) {
 
 INSTANTIATE_TEST_SUITE_P(Orders, LargeFile, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "TopDown" : "BottomUp"; });
-
-struct BadFile {
-  const char* name;
-  Bytes bytes;                     // empty: no file at all
-  const char* failCall = nullptr;  // a call made to fail once first
-};
 
 Bytes Rle8Claiming(std::int32_t width, std::int32_t height) {
   BitmapSpec s;
