@@ -1,5 +1,7 @@
 // Fuzz target: CreateDirectDrawPalette on any bytes. The sanitizers stop on
-// any read outside the file's bytes or of uninitialised memory.
+// any read outside the file's bytes. (They do not see reads of uninitialised
+// memory: that a refused file leaves PaletteEntries alone is shown by
+// tests/display/bitmap_test.cpp.)
 //
 // Seeds: tests/data/bmpsuite
 #include <cstdint>
