@@ -40,7 +40,7 @@ constexpr int kSeconds = 10;
 constexpr int kFrames = kRate * kSeconds;
 constexpr int kBlock = 512;
 
-struct VoiceSpec {
+struct VoiceSetup {
   int bits;
   int channels;
   int rate;
@@ -49,8 +49,8 @@ struct VoiceSpec {
   LONG volume;
 };
 
-VoiceSpec Spec(int i) {
-  VoiceSpec v;
+VoiceSetup Setup(int i) {
+  VoiceSetup v;
   v.bits = i % 2 ? 16 : 8;
   v.channels = (i / 2) % 2 ? 2 : 1;
   v.rate = (i / 4) % 2 ? 22050 : 44100;
@@ -63,7 +63,7 @@ VoiceSpec Spec(int i) {
 double Level(LONG hundredthsOfDb) { return std::pow(10.0, hundredthsOfDb / 2000.0); }
 
 // One second of a tone in the voice's format, as PCM bytes.
-std::vector<std::uint8_t> ToneBytes(const VoiceSpec& v, int i) {
+std::vector<std::uint8_t> ToneBytes(const VoiceSetup& v, int i) {
   std::vector<std::uint8_t> out;
   const double hz = 200.0 + 10.0 * i;
   for (int f = 0; f < v.rate; ++f)
@@ -80,7 +80,7 @@ std::vector<std::uint8_t> ToneBytes(const VoiceSpec& v, int i) {
   return out;
 }
 
-WAVEFORMATEX Format(const VoiceSpec& v) {
+WAVEFORMATEX Format(const VoiceSetup& v) {
   WAVEFORMATEX f{};
   f.wFormatTag = WAVE_FORMAT_PCM;
   f.nChannels = static_cast<WORD>(v.channels);
@@ -92,7 +92,7 @@ WAVEFORMATEX Format(const VoiceSpec& v) {
 }
 
 // A wave file in memory, for SDL2_mixer's loader.
-std::vector<std::uint8_t> WaveFileBytes(const VoiceSpec& v, const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> WaveFileBytes(const VoiceSetup& v, const std::vector<std::uint8_t>& data) {
   std::vector<std::uint8_t> out;
   const auto put = [&out](std::uint32_t x, int n) {
     for (int k = 0; k < n; ++k) out.push_back(static_cast<std::uint8_t>(x >> (8 * k)));
@@ -139,7 +139,7 @@ void BM_DrelkMixer(benchmark::State& state) {
   }
   std::vector<LPDIRECTSOUNDBUFFER> buffers;
   for (int i = 0; i < voices; ++i) {
-    const VoiceSpec v = Spec(i);
+    const VoiceSetup v = Setup(i);
     const auto bytes = ToneBytes(v, i);
     WAVEFORMATEX f = Format(v);
     DSBUFFERDESC desc{};
@@ -190,7 +190,7 @@ void BM_SdlMixer(benchmark::State& state) {
   Mix_AllocateChannels(voices);
   std::vector<Mix_Chunk*> chunks;
   for (int i = 0; i < voices; ++i) {
-    const VoiceSpec v = Spec(i);
+    const VoiceSetup v = Setup(i);
     const auto file = WaveFileBytes(v, ToneBytes(v, i));
     Mix_Chunk* chunk = Mix_LoadWAV_RW(SDL_RWFromConstMem(file.data(), static_cast<int>(file.size())), 1);
     if (!chunk) {

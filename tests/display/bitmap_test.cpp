@@ -21,7 +21,7 @@
 
 namespace {
 
-using drelk_test::BitmapSpec;
+using drelk_test::BitmapLayout;
 using drelk_test::Bytes;
 using drelk_test::Get16;
 using drelk_test::Get32;
@@ -247,7 +247,7 @@ TEST_F(BitmapTest, PaletteTableIsFoundWhereTheHeaderPutsIt) {
   for (int i = 0; i < 256; ++i) entries[i] = {static_cast<BYTE>(i), 7, static_cast<BYTE>(255 - i), 0};
   StartDisplay(32);
   // A V5 header (124 bytes): the table starts at 138, not at 54.
-  BitmapSpec s;
+  BitmapLayout s;
   s.bitCount = 8;
   s.headerSize = 124;
   s.table = drelk_test::TableOf(entries);
@@ -271,7 +271,7 @@ struct BadFile {
 };
 
 Bytes ShortTableFile(std::uint32_t colorsUsed, std::size_t cutTo) {
-  BitmapSpec s;
+  BitmapLayout s;
   s.bitCount = 8;
   s.colorsUsed = colorsUsed;
   s.table = Bytes((colorsUsed ? colorsUsed : 256) * 4, 0x33);
@@ -386,7 +386,7 @@ class MagentaIsTheKey : public BitmapTest, public ::testing::WithParamInterface<
 
 TEST_P(MagentaIsTheKey, InAFileOfAnyDepth) {
   StartDisplay(GetParam());
-  BitmapSpec s;
+  BitmapLayout s;
   s.width = 2;
   s.rows = {Bytes{255, 0, 255, 1, 2, 3}};  // magenta, then a dark colour
   ASSERT_TRUE(WriteWholeFile("key.bmp", MakeBitmapFile(s)));
@@ -409,12 +409,12 @@ INSTANTIATE_TEST_SUITE_P(Depths, MagentaIsTheKey, ::testing::Values(16, 32),
 
 struct LayoutFile {
   const char* name;
-  BitmapSpec spec;
+  BitmapLayout layout;
 };
 
 // Two pixels, red then blue, in each layout.
-BitmapSpec RedBlue(int bitCount, std::uint32_t headerSize, std::uint32_t compression = 0, Bytes masks = {}) {
-  BitmapSpec s;
+BitmapLayout RedBlue(int bitCount, std::uint32_t headerSize, std::uint32_t compression = 0, Bytes masks = {}) {
+  BitmapLayout s;
   s.width = 2;
   s.bitCount = bitCount;
   s.headerSize = headerSize;
@@ -445,7 +445,7 @@ class LoaderFindsPixels : public BitmapTest, public ::testing::WithParamInterfac
 
 TEST_P(LoaderFindsPixels, FromTheHeaderItReads) {
   StartDisplay(32);
-  Bytes file = MakeBitmapFile(GetParam().spec);
+  Bytes file = MakeBitmapFile(GetParam().layout);
   // Neither the signature nor the pixel offset of the file header is read.
   file[0] = 'X';
   drelk_test::Put32(file, 10, 7);
@@ -472,7 +472,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(BitmapTest, TopDownFilesLoadUpright) {
   StartDisplay(32);
-  BitmapSpec s;
+  BitmapLayout s;
   s.width = 1;
   s.topDown = true;
   s.rows = {Bytes{0, 0, 255}, Bytes{255, 0, 0}};  // red above blue
@@ -492,7 +492,7 @@ class LargeFile : public BitmapTest, public ::testing::WithParamInterface<bool> 
 
 TEST_P(LargeFile, EveryRowInItsPlace) {
   StartDisplay(32);
-  BitmapSpec s;
+  BitmapLayout s;
   s.width = 301;
   s.topDown = GetParam();
   for (int y = 0; y < 257; ++y) {
@@ -522,7 +522,7 @@ INSTANTIATE_TEST_SUITE_P(Orders, LargeFile, ::testing::Values(false, true),
                          [](const auto& p) { return p.param ? "TopDown" : "BottomUp"; });
 
 Bytes Rle8Claiming(std::int32_t width, std::int32_t height) {
-  BitmapSpec s;
+  BitmapLayout s;
   s.bitCount = 8;
   s.compression = 1;
   Bytes b = MakeBitmapFile(s);
@@ -534,7 +534,7 @@ Bytes Rle8Claiming(std::int32_t width, std::int32_t height) {
 }
 
 Bytes PixelsCutShort() {
-  BitmapSpec s = RedBlue(24, 40);
+  BitmapLayout s = RedBlue(24, 40);
   s.rows.push_back(s.rows[0]);
   Bytes b = MakeBitmapFile(s);
   b.resize(b.size() - 1);

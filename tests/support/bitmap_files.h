@@ -37,7 +37,7 @@ inline std::uint32_t Get32(const Bytes& b, std::size_t at) { return Get16(b, at)
 // info header, `table` as the colour table (4 bytes an entry, blue first),
 // then the rows as given (each padded to 4 bytes), stored bottom-up unless
 // topDown. rows[r] is row r of the picture from the top, as raw pixel bytes.
-struct BitmapSpec {
+struct BitmapLayout {
   int width = 1;
   int bitCount = 24;
   std::uint32_t compression = 0;
@@ -49,7 +49,7 @@ struct BitmapSpec {
   std::vector<Bytes> rows;
 };
 
-inline Bytes MakeBitmapFile(const BitmapSpec& s) {
+inline Bytes MakeBitmapFile(const BitmapLayout& s) {
   Bytes b(14 + s.headerSize, 0);
   b[0] = 'B';
   b[1] = 'M';
@@ -89,7 +89,7 @@ inline Bytes TableOf(const PALETTEENTRY* entries, int count = 256) {
 
 // An 8-bit 1 x 1 file whose table is the palette.
 inline Bytes PaletteFile(const PALETTEENTRY* entries) {
-  BitmapSpec s;
+  BitmapLayout s;
   s.bitCount = 8;
   s.table = TableOf(entries);
   s.rows = {Bytes{0}};
