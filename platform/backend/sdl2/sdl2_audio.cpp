@@ -59,6 +59,32 @@ class QuietAlsa {
   AlsaSetErrorHandler set_ = nullptr;
 };
 
+// After an open that found no device, SDL's audio stays started until the
+// process ends. Stopping it joins ALSA's device-watching thread, which sleeps
+// 100 ms at a time, and the program would wait for that on its way to the
+// first frame (the silent driver takes over right then). One reference is
+// kept; a later failed open gives its own back at once.
+class HeldAudioSubsystem {
+ public:
+  ~HeldAudioSubsystem() {
+    if (held_) Sdl2StopSubsystem(SDL_INIT_AUDIO);
+  }
+  void Keep() {
+    if (held_)
+      Sdl2StopSubsystem(SDL_INIT_AUDIO);
+    else
+      held_ = true;
+  }
+
+ private:
+  bool held_ = false;
+};
+
+HeldAudioSubsystem& HeldAudio() {
+  static HeldAudioSubsystem held;
+  return held;
+}
+
 class Sdl2Audio final : public AudioBackend {
  public:
   ~Sdl2Audio() override { Close(); }
@@ -82,7 +108,7 @@ class Sdl2Audio final : public AudioBackend {
                                   SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
     if (device_ == 0) {
       if (why) *why = std::string("SDL_OpenAudioDevice: ") + SDL_GetError();
-      Sdl2StopSubsystem(SDL_INIT_AUDIO);
+      HeldAudio().Keep();
       return AudioOpen::NoDevice;
     }
     if (got) {
