@@ -51,12 +51,6 @@ void PostPlatformEvent(const PlatformEvent& event) {
       SetWindowMinimised(window, false);
       PostToWindow(window, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), 0);
       break;
-    case PlatformEvent::Kind::JoystickAdded:
-    case PlatformEvent::Kind::JoystickRemoved:
-      // No driver posts these: the controller core (platform/dinput) sees
-      // arrival and removal at its next enumeration, acquire or read, and
-      // no window message comes of them.
-      break;
   }
 }
 

@@ -29,8 +29,6 @@ struct PlatformEvent {
     Close,            // the desktop asks the window to close (Alt+F4, the close button)
     Minimised,        // the window lost the display (focus loss in full screen)
     Restored,         // the window has the display again
-    JoystickAdded,    // device: the new controller's instance id
-    JoystickRemoved,  // device: the instance id of the controller that went
   };
   Kind kind = Kind::KeyDown;
   int vk = 0;
@@ -40,7 +38,6 @@ struct PlatformEvent {
   bool down = false;
   bool doubleClick = false;  // scripted; the core finds the desktop's double clicks itself
   std::uint8_t ch = 0;
-  int device = -1;
 };
 
 // Called by a backend from PumpEvents, once per native event, in order.

@@ -5,9 +5,7 @@
 // a driver only lists the attached controllers and reads their raw state.
 // The core learns of removal from the read (a device that has gone answers
 // false) and of arrival from the list, when a game enumerates or acquires;
-// so a driver posts no events, and works whichever video driver runs (the
-// PlatformEvent kinds JoystickAdded and JoystickRemoved stay for a driver
-// that has to say more).
+// so a driver posts no events, and works whichever video driver runs.
 //
 // The list (backends.cpp) holds "sdl2" and "headless"; the headless driver's
 // controllers are virtual, attached and moved by tests (test_support.h).

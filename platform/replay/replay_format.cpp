@@ -76,7 +76,7 @@ struct Cursor {
 };
 
 using Kind = PlatformEvent::Kind;
-constexpr std::uint8_t kLastKind = static_cast<std::uint8_t>(Kind::JoystickRemoved);
+constexpr std::uint8_t kLastKind = static_cast<std::uint8_t>(Kind::Restored);
 
 bool DecodeEvent(Cursor& c, ReplayRecord* out) {
   std::uint8_t kind = 0;
@@ -110,9 +110,6 @@ bool DecodeEvent(Cursor& c, ReplayRecord* out) {
     case Kind::Minimised:
     case Kind::Restored:
       return true;
-    case Kind::JoystickAdded:
-    case Kind::JoystickRemoved:
-      return c.Signed(&e.device);
   }
   return false;
 }
@@ -395,10 +392,6 @@ void ReplayWriter::PutEvent(const PlatformEvent& e, std::uint32_t pumpDelta, boo
     case Kind::Close:
     case Kind::Minimised:
     case Kind::Restored:
-      break;
-    case Kind::JoystickAdded:
-    case Kind::JoystickRemoved:
-      Varint(ZigZag(e.device));
       break;
   }
   EndRecord();
