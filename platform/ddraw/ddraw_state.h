@@ -77,9 +77,6 @@ std::size_t VideoMemoryBudget();
 std::size_t VideoMemoryUsed();
 void SetVideoMemoryBudgetBytes(std::size_t bytes);
 
-// The device whose primary surface the screen shows, or null.
-DeviceState* CurrentDevice();
-
 // The bookkeeping of device.cpp that surfaces take part in (surface.cpp).
 void UnregisterSurface(SurfaceState* surface);
 // The primary surface takes the screen's lent memory again after a restore;

@@ -67,8 +67,6 @@ std::size_t VideoMemoryUsed() {
 
 void SetVideoMemoryBudgetBytes(std::size_t bytes) { Reg().budget = bytes; }
 
-DeviceState* CurrentDevice() { return Reg().device; }
-
 void RegisterSurface(SurfaceState* surface) { Reg().surfaces.push_back(surface); }
 
 void UnregisterSurface(SurfaceState* surface) {
