@@ -110,7 +110,6 @@ class Mixer {
   static constexpr int kChunkFrames = 1024;
 
   void Retire(Table* table, Voice* voice, MixSamples* samples);
-  void MixChunk(int frames);
 
   std::atomic<Table*> table_;
   std::atomic<std::uint64_t> epoch_{0};  // odd while a pull runs

@@ -116,7 +116,6 @@ class ReplayWriter {
   // Writes the End record, the last chunk and closes the file. False when any
   // write failed on the way.
   bool Close(std::uint32_t frames, std::string* why);
-  bool IsOpen() const { return file_ != nullptr; }
   std::size_t BytesWritten() const { return written_; }
   // Closes without an End record (the session was dropped).
   void Abandon();
