@@ -42,6 +42,10 @@ constexpr char kFatalFormat[] =
 
 FrameRoutine g_frameRoutine = nullptr;
 
+// The cause a loader noted for the next fatal report (NoteFailureCause).
+char g_causeFile[256] = "";
+char g_cause[256] = "";
+
 // Releases, in the shutdown order, every service that exists.
 void ReleaseServices() {
   ReleaseDirectDraw();
@@ -97,7 +101,19 @@ bool PumpMessage() {
   return false;
 }
 
+void NoteFailureCause(const char* file, const char* cause) {
+  std::snprintf(g_causeFile, sizeof g_causeFile, "%s", file ? file : "");
+  std::snprintf(g_cause, sizeof g_cause, "%s", cause ? cause : "");
+}
+
 void ShowFatalError(HWND window, const char* label) {
+  // The label is the system's own (Windows-1251, though every label the
+  // system passes is ASCII); stderr gets it beside the file and the cause.
+  if (g_cause[0])
+    std::fprintf(stderr, "game: %s: %s: %s\n", label, g_causeFile, g_cause);
+  else
+    std::fprintf(stderr, "game: %s\n", label);
+  g_causeFile[0] = g_cause[0] = '\0';
   FatalErrorShown = true;
   RunFailed = true;
   ReleaseServices();
