@@ -11,16 +11,18 @@
 // line breaks included; a file of 4 GiB - 1 bytes or more is not loaded.
 #pragma once
 
+#include "platform/export.h"
+
 // The loaded text: the bytes of "text.txt" and one zero byte, or null when
 // no text is to be shown. Owned here (new[]); RenderFrame frees it on F2 and
 // LoadText frees the text it replaces.
-extern char* TextBuffer;
+extern DRELK_API char* TextBuffer;
 
 // Draws and presents one frame, then acts on F2 and F3, whose effect shows
 // from the next frame on. Called by the main loop while AppActive is 1.
-void RenderFrame();
+DRELK_API void RenderFrame();
 
 // Reads "text.txt" from the working directory into TextBuffer. A file that
 // cannot be opened changes nothing; one that cannot be held (too large, or
 // no memory) leaves TextBuffer null.
-void LoadText();
+DRELK_API void LoadText();

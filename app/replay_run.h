@@ -20,14 +20,15 @@
 
 #include <string>
 
+#include "platform/export.h"
 #include "platform/test_replay.h"
 
 namespace drelk::testing {
 
 // Replays the file through one run of WinMain. A file that is refused gives
 // ok false and the reason, and WinMain does not run.
-SessionReport ReplayFile(const std::string& path, const SessionOptions& options = {});
+DRELK_API SessionReport ReplayFile(const std::string& path, const SessionOptions& options = {});
 // Records one run of WinMain into the file.
-SessionReport RecordRun(const std::string& path, const SessionOptions& options = {});
+DRELK_API SessionReport RecordRun(const std::string& path, const SessionOptions& options = {});
 
 }  // namespace drelk::testing

@@ -18,28 +18,29 @@
 
 #include "app/fatal.h"
 #include "display/screen.h"
+#include "platform/export.h"
 #include "platform/win32/win32.h"
 
 // Defined in winmain.cpp with the screen globals (display/screen.h) and
 // FatalErrorShown (app/fatal.h), which are declared below the shell.
-extern HWND MainWindow;
-extern std::uint8_t JoystickPresent;  // 1 when the joystick started
-extern std::uint8_t QuitRequested;    // set by game code to end the program
+extern DRELK_API HWND MainWindow;
+extern DRELK_API std::uint8_t JoystickPresent;  // 1 when the joystick started
+extern DRELK_API std::uint8_t QuitRequested;    // set by game code to end the program
 // Set when the run ended on a failure: after a fatal report, and after the
 // failures that show no box (the window class or the window refused, no
 // primary surface left), each of which writes one line on stderr. WinMain
 // returns 0 all the same; the program's main exits with status 1 on it, so
 // that scripts and launchers see the failure.
-extern bool RunFailed;
+extern DRELK_API bool RunFailed;
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
-LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+DRELK_API int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
+DRELK_API LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes at most one message: false for none or an ordinary one (which is
 // translated and dispatched), true for WM_QUIT.
-bool PumpMessage();
+DRELK_API bool PumpMessage();
 
 // The routine the main loop calls once per active pass to draw and present a
 // frame. RenderFrame (the demonstration) unless a game sets its own before
 // WinMain runs; null restores the demonstration.
 using FrameRoutine = void (*)();
-void SetFrameRoutine(FrameRoutine routine);
+DRELK_API void SetFrameRoutine(FrameRoutine routine);

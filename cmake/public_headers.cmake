@@ -30,6 +30,7 @@ set(DRELK_PUBLIC_HEADERS
   platform/ddraw/ddraw.h
   platform/dinput/dinput.h
   platform/dsound/dsound.h
+  platform/export.h
   platform/gdi/gdi.h
   platform/test_replay.h
   platform/test_support.h

@@ -15,16 +15,17 @@
 #include <cstdint>
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/export.h"
 
 // The colours of the 8-bit palette, as the palette file gave them; the
 // writer's colour table at 8 bits. Zero until a palette file is read.
-extern PALETTEENTRY PaletteEntries[256];
+extern DRELK_API PALETTEENTRY PaletteEntries[256];
 
 // Releases the palette held in Palette (and clears it), then makes a new
 // 256-entry palette from the colour table of the bitmap file. Null when the
 // file cannot be opened, its header cannot be read, its table holds fewer
 // than 256 entries or lies past the end of the file, or the device refuses.
-LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char* fileName);
+DRELK_API LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char* fileName);
 
 // A new sprite surface of the file's size holding its picture, ColorKey as
 // its source colour key; the caller owns it. The pixels are found from the
@@ -33,7 +34,7 @@ LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char
 // read, its header, table or pixels do not fit in it, its size is not sane,
 // or no surface can be made. A surface whose device context is refused
 // comes back without the picture.
-LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName);
+DRELK_API LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName);
 
 // Writes the rectangle (x, y, w, h) of the surface as a bitmap file at the
 // display's depth. The rectangle is moved onto the surface when it starts
@@ -42,5 +43,5 @@ LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName);
 // a failure leaves the old file whole. False (and no file) when the
 // rectangle is empty, the surface cannot be read or locked, or any write or
 // the rename fails.
-bool SaveBitmapFile(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
+DRELK_API bool SaveBitmapFile(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     LPDIRECTDRAWSURFACE7 surface, const char* fileName);

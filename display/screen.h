@@ -8,11 +8,13 @@
 // then settled by InitDirectDraw), AppActive follows WM_ACTIVATE.
 #pragma once
 
+#include "platform/export.h"
+
 #include <cstdint>
 
-extern std::int32_t ScreenWidth;   // 1024 at start, 800 once the display runs
-extern std::int32_t ScreenHeight;  // 768 at start, 600 once the display runs
-extern std::uint16_t ColorDepth;   // 16 at start; 8, 16 or 32 once settled
+extern DRELK_API std::int32_t ScreenWidth;   // 1024 at start, 800 once the display runs
+extern DRELK_API std::int32_t ScreenHeight;  // 768 at start, 600 once the display runs
+extern DRELK_API std::uint16_t ColorDepth;   // 16 at start; 8, 16 or 32 once settled
 // 1 while the window is not minimised; every routine that draws through the
 // platform returns at once while it is 0.
-extern std::uint8_t AppActive;
+extern DRELK_API std::uint8_t AppActive;

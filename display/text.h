@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "platform/export.h"
 #include "platform/win32/win32.h"
 
 // Draws `text` (zero-terminated, Windows-1251) with the top-left of its first
@@ -19,4 +20,4 @@
 // `colour` a colour reference 0x00BBGGRR (red in the low byte, not a pixel
 // value). Only the glyphs' pixels change. Nothing happens while AppActive is
 // clear or when the canvas refuses a device context.
-void PrintText(std::int32_t x, std::int32_t y, std::int32_t height, COLORREF colour, const char* text);
+DRELK_API void PrintText(std::int32_t x, std::int32_t y, std::int32_t height, COLORREF colour, const char* text);

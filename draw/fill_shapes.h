@@ -16,10 +16,12 @@
 // bits) gets no fill. What lands on the canvas is the same either way.
 #pragma once
 
+#include "platform/export.h"
+
 #include <cstdint>
 
-void DrawLineFill(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+DRELK_API void DrawLineFill(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                   std::uint32_t colour);
-void DrawCircleFill(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
-void DrawEllipseFill(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
+DRELK_API void DrawCircleFill(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
+DRELK_API void DrawEllipseFill(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
                      std::uint32_t colour);

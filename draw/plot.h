@@ -19,23 +19,25 @@
 //   the whole rows that fit are written.
 #pragma once
 
+#include "platform/export.h"
+
 #include <cstdint>
 
 // The canvas's first pixel while a shape call holds the lock; stale after it.
-extern void* PlotMemory;
+extern DRELK_API void* PlotMemory;
 // Pixels from one row to the next: ScreenWidth, set by every shape call.
-extern std::int32_t PlotStride;
+extern DRELK_API std::int32_t PlotStride;
 
-void DrawLine16(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+DRELK_API void DrawLine16(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                 std::uint16_t colour);
-void DrawLine32(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+DRELK_API void DrawLine32(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                 std::uint32_t colour);
-void DrawCircle16(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint16_t colour);
-void DrawCircle32(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
+DRELK_API void DrawCircle16(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint16_t colour);
+DRELK_API void DrawCircle32(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
 // Semi-axes |width / 2| and |height / 2|, each division truncated first.
-void DrawEllipse16(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
+DRELK_API void DrawEllipse16(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
                    std::uint16_t colour);
-void DrawEllipse32(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
+DRELK_API void DrawEllipse32(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
                    std::uint32_t colour);
 
 // One store at element y * PlotStride + x. The inner step of the shape calls:

@@ -20,28 +20,29 @@
 #include <cstdint>
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/export.h"
 
-void FillBox(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour);
-void FillBoxOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour,
+DRELK_API void FillBox(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour);
+DRELK_API void FillBoxOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour,
                LPDIRECTDRAWSURFACE7 surface);
 
 // Four one-pixel edges in this order: bottom and right in the second colour,
 // then top and left in the first, so a bevel's bottom-right corner pixel is
 // the only one left in the second colour. No check on w and h: each edge is
 // its own fill, refused or not on its own.
-void DrawFrame(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour);
-void DrawFrameOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour,
+DRELK_API void DrawFrame(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour);
+DRELK_API void DrawFrameOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t colour,
                  LPDIRECTDRAWSURFACE7 surface);
-void DrawBevel(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t first,
+DRELK_API void DrawBevel(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t first,
                std::uint32_t second);
-void DrawBevelOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t first,
+DRELK_API void DrawBevelOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::uint32_t first,
                  std::uint32_t second, LPDIRECTDRAWSURFACE7 surface);
 
 // The box cut to the viewport vx, vy, vw, vh, as one fill. Not cut to the
 // surface: a viewport reaching past the surface's edge gets the fill refused.
-void FillBoxClipped(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
+DRELK_API void FillBoxClipped(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
                     std::int32_t vy, std::int32_t vw, std::int32_t vh, std::uint32_t colour);
-void FillBoxClippedOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
+DRELK_API void FillBoxClippedOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
                       std::int32_t vy, std::int32_t vw, std::int32_t vh, std::uint32_t colour,
                       LPDIRECTDRAWSURFACE7 surface);
 
@@ -49,8 +50,8 @@ void FillBoxClippedOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32
 // viewport's first row or column is left out, one on its last is drawn), cut
 // to the viewport and to columns and rows >= 0, drawn as boxes: top, bottom,
 // left, right.
-void DrawFrameClipped(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
+DRELK_API void DrawFrameClipped(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
                       std::int32_t vy, std::int32_t vw, std::int32_t vh, std::uint32_t colour);
-void DrawFrameClippedOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
+DRELK_API void DrawFrameClippedOn(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h, std::int32_t vx,
                         std::int32_t vy, std::int32_t vw, std::int32_t vh, std::uint32_t colour,
                         LPDIRECTDRAWSURFACE7 surface);

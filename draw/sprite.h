@@ -20,9 +20,10 @@
 #include <cstdint>
 
 #include "platform/ddraw/ddraw.h"
+#include "platform/export.h"
 
 // Opaque copy of {sx, sy, sx + w, sy + h} to (dx, dy) of the Canvas, not clipped.
-void DrawSpriteOpaque(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,
+DRELK_API void DrawSpriteOpaque(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,
                       std::int32_t h, LPDIRECTDRAWSURFACE7 source);
 
 // Opaque scaled copy of {sx, sy, sx + sw, sy + sh} onto {dx, dy, dx + dw,
@@ -33,15 +34,15 @@ void DrawSpriteOpaque(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::in
 // scale of the one copy made changes by up to that pixel: a visible pixel may
 // then show the source column (or row) next to the uncut copy's, never one
 // further.
-void DrawSpriteStretched(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t sw,
+DRELK_API void DrawSpriteStretched(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t sw,
                          std::int32_t sh, std::int32_t dw, std::int32_t dh, LPDIRECTDRAWSURFACE7 source);
 
 // Keyed copy (the source's colour key) clipped to the screen,
 // ScreenWidth x ScreenHeight, onto the Canvas.
-void DrawSprite(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,
+DRELK_API void DrawSprite(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,
                 std::int32_t h, LPDIRECTDRAWSURFACE7 source);
 
 // The same onto target, still clipped to the screen's size, not the
 // target's: on a smaller target a sprite reaching past its edge is refused.
-void DrawSpriteOn(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,
+DRELK_API void DrawSpriteOn(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,
                   std::int32_t h, LPDIRECTDRAWSURFACE7 source, LPDIRECTDRAWSURFACE7 target);

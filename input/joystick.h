@@ -23,31 +23,32 @@
 #include <cstdint>
 
 #include "platform/dinput/dinput.h"
+#include "platform/export.h"
 #include "platform/win32/win32.h"
 
-extern LPDIRECTINPUT8 DirectInput;
-extern LPDIRECTINPUTDEVICE8 JoystickDevice;
-extern GUID JoystickGuid;
-extern std::int32_t JoystickFound;
-extern HWND JoystickWindow;
-extern char JoystickError[32];  // the failed calibration step's label
-extern std::int32_t JoystickX;
-extern std::int32_t JoystickY;
-extern std::uint8_t JoyLeft, JoyRight, JoyUp, JoyDown;
-extern std::uint8_t JoyButton0, JoyButton1, JoyButton2, JoyButton3, JoyButton4, JoyButton5, JoyButton6,
+extern DRELK_API LPDIRECTINPUT8 DirectInput;
+extern DRELK_API LPDIRECTINPUTDEVICE8 JoystickDevice;
+extern DRELK_API GUID JoystickGuid;
+extern DRELK_API std::int32_t JoystickFound;
+extern DRELK_API HWND JoystickWindow;
+extern DRELK_API char JoystickError[32];  // the failed calibration step's label
+extern DRELK_API std::int32_t JoystickX;
+extern DRELK_API std::int32_t JoystickY;
+extern DRELK_API std::uint8_t JoyLeft, JoyRight, JoyUp, JoyDown;
+extern DRELK_API std::uint8_t JoyButton0, JoyButton1, JoyButton2, JoyButton3, JoyButton4, JoyButton5, JoyButton6,
     JoyButton7, JoyButton8, JoyButton9, JoyButton10;
 
 // 1 when a controller is ready, 0 on any failure (what was made stays until
 // ReleaseDirectInput).
-int InitDirectInput(HWND window);
+DRELK_API int InitDirectInput(HWND window);
 // Keeps the first controller reported and stops the enumeration.
-BOOL CALLBACK EnumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context);
+DRELK_API BOOL CALLBACK EnumJoystickCallback(LPCDIDEVICEINSTANCEA instance, LPVOID context);
 // Sets the six axis properties; 0 at the first failure, its label in
 // JoystickError.
-int CalibrateJoystick();
+DRELK_API int CalibrateJoystick();
 // Acquire (non-zero) or Unacquire (0); nothing without a device.
-void AcquireJoystick(int acquire);
+DRELK_API void AcquireJoystick(int acquire);
 // Polls and reads the controller into the globals. Nothing without a device.
-void ReadJoystick();
+DRELK_API void ReadJoystick();
 // Releases the device, then DirectInput; again, nothing.
-void ReleaseDirectInput();
+DRELK_API void ReleaseDirectInput();

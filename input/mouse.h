@@ -20,30 +20,31 @@
 
 #include <cstdint>
 
+#include "platform/export.h"
 #include "platform/win32/win32.h"
 
-extern std::int32_t MouseX;  // 0..65535: the low half of the position word
-extern std::int32_t MouseY;  // 0..65535: the high half
-extern std::uint8_t LeftButtonDown;
-extern std::uint8_t RightButtonDown;
-extern std::uint8_t LeftDoubleClick;
-extern std::uint8_t RightDoubleClick;
-extern std::int32_t LeftPressX, LeftPressY;        // -1, -1 when none is pending
-extern std::int32_t LeftReleaseX, LeftReleaseY;
-extern std::int32_t RightPressX, RightPressY;
-extern std::int32_t RightReleaseX, RightReleaseY;
-extern std::int32_t LastChar;         // WM_CHAR's code: Windows-1251
-extern std::int32_t LastCharKeyData;  // its key data: repeat count, scan code, flags
-extern std::uint8_t CharAvailable;
+extern DRELK_API std::int32_t MouseX;  // 0..65535: the low half of the position word
+extern DRELK_API std::int32_t MouseY;  // 0..65535: the high half
+extern DRELK_API std::uint8_t LeftButtonDown;
+extern DRELK_API std::uint8_t RightButtonDown;
+extern DRELK_API std::uint8_t LeftDoubleClick;
+extern DRELK_API std::uint8_t RightDoubleClick;
+extern DRELK_API std::int32_t LeftPressX, LeftPressY;        // -1, -1 when none is pending
+extern DRELK_API std::int32_t LeftReleaseX, LeftReleaseY;
+extern DRELK_API std::int32_t RightPressX, RightPressY;
+extern DRELK_API std::int32_t RightReleaseX, RightReleaseY;
+extern DRELK_API std::int32_t LastChar;         // WM_CHAR's code: Windows-1251
+extern DRELK_API std::int32_t LastCharKeyData;  // its key data: repeat count, scan code, flags
+extern DRELK_API std::uint8_t CharAvailable;
 
 // Takes one of the eight messages above; others change nothing.
-void HandleInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
+DRELK_API void HandleInputMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 // True when the pending point lies in the rectangle; the point is then
 // consumed. False leaves everything as it was.
-bool WasLeftPressed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
-bool WasLeftReleased(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
-bool WasRightPressed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
-bool WasRightReleased(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+DRELK_API bool WasLeftPressed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+DRELK_API bool WasLeftReleased(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+DRELK_API bool WasRightPressed(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+DRELK_API bool WasRightReleased(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
 // True when the mouse is in the rectangle now; changes nothing.
-bool IsMouseOver(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);
+DRELK_API bool IsMouseOver(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h);

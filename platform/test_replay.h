@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/export.h"
 #include "platform/test_support.h"
 
 namespace drelk::testing {
@@ -34,10 +35,10 @@ struct SessionOptions {
 
 // False with the reason (the file cannot be created; the file is refused:
 // not a recording, another version, damaged, truncated).
-bool RecordNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
-bool ReplayNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
+DRELK_API bool RecordNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
+DRELK_API bool ReplayNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
 // Ends a session that no WinMain ended (a test that drives the loop itself).
-bool FinishSession(std::string* error = nullptr);
+DRELK_API bool FinishSession(std::string* error = nullptr);
 
 struct SessionReport {
   bool replayed = false;
@@ -53,9 +54,9 @@ struct SessionReport {
   FrameRecord lastFrame;                      // the last frame presented
 };
 // The last finished session.
-SessionReport LastSession();
+DRELK_API SessionReport LastSession();
 
 // The checksum a session gives a frame (its pixels, width, height, depth).
-std::uint32_t FrameChecksum(const FrameRecord& frame);
+DRELK_API std::uint32_t FrameChecksum(const FrameRecord& frame);
 
 }  // namespace drelk::testing

@@ -21,28 +21,29 @@
 #include <cstdint>
 
 #include "platform/dsound/dsound.h"
+#include "platform/export.h"
 #include "sound/wave.h"
 
 constexpr int kSoundSlots = 400;
 
-extern LPDIRECTSOUND DirectSound;
-extern LPDIRECTSOUNDBUFFER SoundBuffer[kSoundSlots];
-extern WaveFile* pWave;             // the reader of the last load, still open
-extern std::int32_t NextSoundSlot;  // the slot of the next LoadNextSound
+extern DRELK_API LPDIRECTSOUND DirectSound;
+extern DRELK_API LPDIRECTSOUNDBUFFER SoundBuffer[kSoundSlots];
+extern DRELK_API WaveFile* pWave;             // the reader of the last load, still open
+extern DRELK_API std::int32_t NextSoundSlot;  // the slot of the next LoadNextSound
 
 // True when the sound device is ready. What it made before a failure stays
 // for ReleaseDirectSound.
-bool InitDirectSound(HWND window);
+DRELK_API bool InitDirectSound(HWND window);
 // Releases the reader, every slot and the device; again does nothing.
-void ReleaseDirectSound();
+DRELK_API void ReleaseDirectSound();
 // Loads the file into slot `slot` (0..399). On success the slot number is
 // written back and the result is true.
-bool LoadSound(std::int32_t& slot, const char* fileName);
+DRELK_API bool LoadSound(std::int32_t& slot, const char* fileName);
 // Loads into NextSoundSlot and moves it on: the slot, or -1.
-std::int32_t LoadNextSound(const char* fileName);
+DRELK_API std::int32_t LoadNextSound(const char* fileName);
 // From the start, with the pan and volume given; flags 0 or DSBPLAY_LOOPING.
-void PlaySoundEx(std::int32_t pan, std::int32_t volume, std::uint32_t flags, std::int32_t slot);
-void PlaySoundOnce(std::int32_t pan, std::int32_t volume, std::int32_t slot);
-void StopSound(std::int32_t slot);
-void SetSoundFrequency(std::int32_t slot, std::uint32_t frequency);
-bool IsSoundPlaying(std::int32_t slot);
+DRELK_API void PlaySoundEx(std::int32_t pan, std::int32_t volume, std::uint32_t flags, std::int32_t slot);
+DRELK_API void PlaySoundOnce(std::int32_t pan, std::int32_t volume, std::int32_t slot);
+DRELK_API void StopSound(std::int32_t slot);
+DRELK_API void SetSoundFrequency(std::int32_t slot, std::uint32_t frequency);
+DRELK_API bool IsSoundPlaying(std::int32_t slot);

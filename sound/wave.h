@@ -18,8 +18,9 @@
 #include <cstdint>
 
 #include "platform/dsound/dsound.h"
+#include "platform/export.h"
 
-class WaveFile {
+class DRELK_API WaveFile {
  public:
   WaveFile() = default;
   ~WaveFile();

@@ -23,10 +23,11 @@
 
 #include <cstdint>
 
+#include "platform/export.h"
 #include "platform/win32/com.h"
 #include "platform/win32/win32.h"
 
-extern const GUID IID_IDirectDraw7;
+extern DRELK_API const GUID IID_IDirectDraw7;
 
 constexpr HRESULT MakeDdResult(unsigned code) {
   return static_cast<HRESULT>(0x88760000u + code);
@@ -188,7 +189,7 @@ struct DeviceState;
 }  // namespace drelk::platform
 
 // A 256-entry palette for 8-bit surfaces.
-class IDirectDrawPalette {
+class DRELK_API IDirectDrawPalette {
  public:
   ULONG AddRef();
   ULONG Release();
@@ -196,7 +197,7 @@ class IDirectDrawPalette {
   drelk::platform::PaletteState* state_ = nullptr;  // owned; layer-internal
 };
 
-class IDirectDrawSurface7 {
+class DRELK_API IDirectDrawSurface7 {
  public:
   ULONG AddRef();
   // The primary surface takes its back buffer with it.
@@ -220,7 +221,7 @@ class IDirectDrawSurface7 {
   drelk::platform::SurfaceState* state_ = nullptr;  // owned; layer-internal
 };
 
-class IDirectDraw7 {
+class DRELK_API IDirectDraw7 {
  public:
   ULONG AddRef();
   // The last release gives the display mode back to the desktop.
@@ -236,4 +237,4 @@ class IDirectDraw7 {
 };
 
 // Only the primary display driver (null GUID) and IID_IDirectDraw7 exist.
-HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* outer);
+DRELK_API HRESULT DirectDrawCreateEx(GUID* driver, LPVOID* object, REFIID iid, IUnknown* outer);

@@ -25,12 +25,13 @@
 
 #include <cstdint>
 
+#include "platform/export.h"
 #include "platform/win32/com.h"
 #include "platform/win32/win32.h"
 
 constexpr DWORD DIRECTINPUT_VERSION = 0x0800;
 
-extern const GUID IID_IDirectInput8A;
+extern DRELK_API const GUID IID_IDirectInput8A;
 
 constexpr HRESULT DI_OK = 0;
 constexpr HRESULT DI_NOEFFECT = 1;  // S_FALSE: nothing to do (already acquired)
@@ -148,7 +149,7 @@ struct DIDATAFORMAT {
   DWORD dwNumObjs;
 };
 using LPCDIDATAFORMAT = const DIDATAFORMAT*;
-extern const DIDATAFORMAT c_dfDIJoystick;
+extern DRELK_API const DIDATAFORMAT c_dfDIJoystick;
 
 // What EnumDevices reports of a controller. Names are Windows-1251, cut to
 // fit; characters the code page lacks read as '?'.
@@ -182,7 +183,7 @@ struct DirectInputState;
 }  // namespace drelk::platform
 
 // One controller, bound to a window.
-class IDirectInputDevice8A {
+class DRELK_API IDirectInputDevice8A {
  public:
   ULONG AddRef();
   // The last release unacquires the device and closes the controller.
@@ -209,7 +210,7 @@ class IDirectInputDevice8A {
   drelk::platform::InputDeviceState* state_ = nullptr;  // owned; layer-internal
 };
 
-class IDirectInput8A {
+class DRELK_API IDirectInput8A {
  public:
   ULONG AddRef();
   // The last release of the last DirectInput object stops the controllers'
@@ -226,4 +227,4 @@ class IDirectInput8A {
 
 // Version 0x0800 and IID_IDirectInput8A only; starts the controllers'
 // subsystem (the joystick driver) with the first object.
-HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID* object, IUnknown* outer);
+DRELK_API HRESULT DirectInput8Create(HINSTANCE instance, DWORD version, REFIID iid, LPVOID* object, IUnknown* outer);

@@ -29,6 +29,7 @@
 
 #include <cstdint>
 
+#include "platform/export.h"
 #include "platform/win32/com.h"
 #include "platform/win32/win32.h"
 
@@ -117,7 +118,7 @@ struct SoundBufferState;
 }  // namespace drelk::platform
 
 // A static sound buffer.
-class IDirectSoundBuffer {
+class DRELK_API IDirectSoundBuffer {
  public:
   ULONG AddRef();
   // The last release stops the buffer; its samples are freed once the device
@@ -150,7 +151,7 @@ class IDirectSoundBuffer {
   drelk::platform::SoundBufferState* state_ = nullptr;  // owned; layer-internal
 };
 
-class IDirectSound {
+class DRELK_API IDirectSound {
  public:
   ULONG AddRef();
   // The last release of the device and of every buffer made on it closes
@@ -168,4 +169,4 @@ using LPDIRECTSOUNDBUFFER = IDirectSoundBuffer*;
 // Opens the audio device (the default one: device must be null) and starts
 // the mixer. Where the machine has no sound device, the silent driver takes
 // its place, with one line on stderr saying so. One device at a time.
-HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* object, IUnknown* outer);
+DRELK_API HRESULT DirectSoundCreate(const GUID* device, LPDIRECTSOUND* object, IUnknown* outer);

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 
+#include "platform/export.h"
 #include "platform/win32/win32.h"
 
 struct HFONT__;
@@ -49,16 +50,16 @@ constexpr BYTE GetBValue(COLORREF c) { return static_cast<BYTE>((c >> 16) & 0xFF
 // height > 0: the character cell height (ascent plus descent) in pixels;
 // height < 0: the em height; 0: a default size. Returns null only when no
 // face at all can be found.
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
+DRELK_API HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight,
                   DWORD italic, DWORD underline, DWORD strikeOut, DWORD charSet,
                   DWORD outPrecision, DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily,
                   LPCSTR faceName);
 // Returns the object it replaces (null for a font the context did not have).
-HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
-BOOL DeleteObject(HGDIOBJ object);
-COLORREF SetBkColor(HDC dc, COLORREF color);
-int SetBkMode(HDC dc, int mode);
-COLORREF SetTextColor(HDC dc, COLORREF color);
+DRELK_API HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
+DRELK_API BOOL DeleteObject(HGDIOBJ object);
+DRELK_API COLORREF SetBkColor(HDC dc, COLORREF color);
+DRELK_API int SetBkMode(HDC dc, int mode);
+DRELK_API COLORREF SetTextColor(HDC dc, COLORREF color);
 // Device-independent bitmaps: the info header and colour table as a bitmap
 // file holds them after its 14-byte file header. Packed: a file's bytes can
 // be looked at through these records.
@@ -121,10 +122,10 @@ constexpr DWORD SRCCOPY = 0x00CC0020;
 // nothing outside it is read. Returns the number of rows drawn, 0 when the
 // bitmap is refused (a field it cannot read, a table or pixels reaching past
 // the buffer), nothing is drawn then.
-int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,
+DRELK_API int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSource, int ySource,
                   int sourceWidth, int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage,
                   DWORD rop, std::size_t bufferBytes);
 
 // Draws on one line, the top-left of the first cell at (x, y); control
 // characters are glyphs like any other. Clipped to the surface.
-BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);
+DRELK_API BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length);

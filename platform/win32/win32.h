@@ -10,6 +10,8 @@
 // happens on the thread that entered WinMain.
 #pragma once
 
+#include "platform/export.h"
+
 #include <cstddef>
 #include <cstdint>
 
@@ -274,61 +276,61 @@ constexpr DWORD PAGE_READONLY = 0x02;
 constexpr DWORD FILE_MAP_READ = 0x0004;
 
 // Windows and the message queue.
-ATOM RegisterClassA(const WNDCLASSA* wc);
-HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
+DRELK_API ATOM RegisterClassA(const WNDCLASSA* wc);
+DRELK_API HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD style, int x,
                      int y, int width, int height, HWND parent, HMENU menu, HINSTANCE instance,
                      LPVOID param);
 // Sends WM_ACTIVATE to the window procedure before it returns: with the high
 // word 0 for a show command that shows the window, non-zero for a minimising one.
-BOOL ShowWindow(HWND window, int showCommand);
-BOOL UpdateWindow(HWND window);
+DRELK_API BOOL ShowWindow(HWND window, int showCommand);
+DRELK_API BOOL UpdateWindow(HWND window);
 // Sends WM_DESTROY before it returns; removes the window's queued messages.
-BOOL DestroyWindow(HWND window);
+DRELK_API BOOL DestroyWindow(HWND window);
 // WM_CLOSE destroys the window; every other message gives 0.
-LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+DRELK_API LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Pointer-wide, so that GWL_HINSTANCE gives the instance back whole.
-LONG_PTR GetWindowLongA(HWND window, int index);
-BOOL IsWindow(HWND window);
+DRELK_API LONG_PTR GetWindowLongA(HWND window, int index);
+DRELK_API BOOL IsWindow(HWND window);
 // Asks the backend for its events first, so the key state is current, then
 // hands out posted messages, then WM_QUIT, then due WM_TIMER messages.
-BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
-BOOL TranslateMessage(const MSG* msg);
-LRESULT DispatchMessageA(const MSG* msg);
-BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void PostQuitMessage(int exitCode);
-UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, void* timerProc);
-BOOL KillTimer(HWND window, UINT_PTR id);
-int ShowCursor(BOOL show);
+DRELK_API BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+DRELK_API BOOL TranslateMessage(const MSG* msg);
+DRELK_API LRESULT DispatchMessageA(const MSG* msg);
+DRELK_API BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+DRELK_API void PostQuitMessage(int exitCode);
+DRELK_API UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT periodMs, void* timerProc);
+DRELK_API BOOL KillTimer(HWND window, UINT_PTR id);
+DRELK_API int ShowCursor(BOOL show);
 // Bit 0x8000 set while the key is down, for every VK_ code.
-SHORT GetAsyncKeyState(int virtualKey);
-HICON LoadIconA(HINSTANCE instance, LPCSTR name);
-HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
-HGDIOBJ GetStockObject(int object);
+DRELK_API SHORT GetAsyncKeyState(int virtualKey);
+DRELK_API HICON LoadIconA(HINSTANCE instance, LPCSTR name);
+DRELK_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+DRELK_API HGDIOBJ GetStockObject(int object);
 // %d %i %u %x %X %c %s %ld %lu with flags, width and precision, as the SDK
 // formats them; writes at most 1024 bytes, the terminating zero included.
-int wsprintfA(LPSTR buffer, LPCSTR format, ...);
+DRELK_API int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 // Shows the text (Windows-1251) and waits until it is dismissed. Returns at
 // once, showing nothing, while a WM_QUIT is waiting in the queue. Where the
 // backend can show no box, the text goes to stderr in UTF-8.
-int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type);
+DRELK_API int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type);
 
 // Files, over POSIX. Backslashes in names are folder separators.
-HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
+DRELK_API HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
-DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped);
+DRELK_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+DRELK_API BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, void* overlapped);
 // FALSE unless every byte was written.
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void* overlapped);
+DRELK_API BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, void* overlapped);
 // The new position (low 32 bits), or INVALID_SET_FILE_POINTER. A position
 // before the start of the file is refused.
-DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
+DRELK_API DWORD SetFilePointer(HANDLE file, LONG distance, LONG* distanceHigh, DWORD method);
 // Files and file mappings alike.
-BOOL CloseHandle(HANDLE object);
+DRELK_API BOOL CloseHandle(HANDLE object);
 // Renames a file. With MOVEFILE_REPLACE_EXISTING an existing target is
 // replaced in one step (rename(2)): a reader sees the old file or the new
 // one, never a mixture. Without it an existing target is refused.
-BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
-BOOL DeleteFileA(LPCSTR name);
+DRELK_API BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
+DRELK_API BOOL DeleteFileA(LPCSTR name);
 
 // Read-only file mappings. The mapping holds its own copy of the file's bytes,
 // taken when it is made: a view stays readable whatever later happens to the
@@ -337,11 +339,11 @@ BOOL DeleteFileA(LPCSTR name);
 // FILE_MAP_READ exist. A size of 0 (both halves) maps the whole file; an empty
 // file, or a size beyond the file's end, cannot be mapped. A view stays valid
 // after the file and mapping handles are closed, until UnmapViewOfFile.
-HANDLE CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES* security, DWORD protect, DWORD sizeHigh,
+DRELK_API HANDLE CreateFileMappingA(HANDLE file, SECURITY_ATTRIBUTES* security, DWORD protect, DWORD sizeHigh,
                           DWORD sizeLow, LPCSTR name);
 // Length 0 maps from the offset to the end of the mapping.
-LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t length);
-BOOL UnmapViewOfFile(LPCVOID address);
+DRELK_API LPVOID MapViewOfFile(HANDLE mapping, DWORD access, DWORD offsetHigh, DWORD offsetLow, std::size_t length);
+DRELK_API BOOL UnmapViewOfFile(LPCVOID address);
 
 // WinMM: milliseconds since the machine started, wrapping at 2^32.
-DWORD timeGetTime();
+DRELK_API DWORD timeGetTime();
