@@ -1,10 +1,12 @@
-# Installing Drelk: the library, the demonstration `game`, the public headers
+# Installing Drelk: the library, the demonstration `drelk-demo`, the public headers
 # under one drelk/ folder, a CMake package (find_package(drelk), target
 # drelk::drelk) and a pkg-config file (pkg-config drelk). Both work from any
 # prefix, and after the install tree is moved.
 #
 # Included by the top-level CMakeLists.txt once the drelk and game targets
-# exist. The list of public headers is cmake/public_headers.cmake.
+# exist. The list of public headers is cmake/public_headers.cmake. The headers
+# are staged in every build (the staging checks them); the install rules are
+# added with DRELK_INSTALL, which is off where another project takes Drelk in.
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 include(${CMAKE_CURRENT_LIST_DIR}/public_headers.cmake)
@@ -12,10 +14,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/public_headers.cmake)
 # Each public header is staged in the build tree with its includes of the
 # others made <drelk/...>, and installed from there; the staging checks that
 # a public header includes nothing a game cannot see.
-set(DRELK_HEADER_STAGE ${CMAKE_BINARY_DIR}/public-include)
+set(DRELK_HEADER_STAGE ${PROJECT_BINARY_DIR}/public-include)
 set(names "")
 foreach(header IN LISTS DRELK_PUBLIC_HEADERS)
-  if(NOT EXISTS ${CMAKE_SOURCE_DIR}/${header})
+  if(NOT EXISTS ${PROJECT_SOURCE_DIR}/${header})
     message(FATAL_ERROR "cmake/public_headers.cmake lists ${header}, which does not exist")
   endif()
   # The name the tree includes it by: include/ is on the path, so
@@ -25,6 +27,7 @@ foreach(header IN LISTS DRELK_PUBLIC_HEADERS)
 endforeach()
 string(JOIN "|" public_names ${names})
 set(staged "")
+set(staged_dests "")
 foreach(header name IN ZIP_LISTS DRELK_PUBLIC_HEADERS names)
   if(name MATCHES "^drelk/")
     set(dest ${name})
@@ -32,34 +35,42 @@ foreach(header name IN ZIP_LISTS DRELK_PUBLIC_HEADERS names)
     set(dest drelk/${name})
   endif()
   add_custom_command(OUTPUT ${DRELK_HEADER_STAGE}/${dest}
-    COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR}/${header} -DOUTPUT=${DRELK_HEADER_STAGE}/${dest}
+    COMMAND ${CMAKE_COMMAND} -DSOURCE=${PROJECT_SOURCE_DIR}/${header} -DOUTPUT=${DRELK_HEADER_STAGE}/${dest}
       -DNAME=${header} -DPUBLIC=${public_names} -P ${CMAKE_CURRENT_LIST_DIR}/stage_header.cmake
-    DEPENDS ${CMAKE_SOURCE_DIR}/${header} ${CMAKE_CURRENT_LIST_DIR}/stage_header.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/${header} ${CMAKE_CURRENT_LIST_DIR}/stage_header.cmake
       ${CMAKE_CURRENT_LIST_DIR}/public_headers.cmake
     COMMENT "Public header ${header}" VERBATIM)
   list(APPEND staged ${DRELK_HEADER_STAGE}/${dest})
-  get_filename_component(dir ${dest} DIRECTORY)
-  install(FILES ${DRELK_HEADER_STAGE}/${dest} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${dir})
+  list(APPEND staged_dests ${dest})
 endforeach()
 add_custom_target(drelk_public_headers ALL DEPENDS ${staged})
 add_dependencies(drelk drelk_public_headers)
+if(NOT DRELK_INSTALL)
+  return()
+endif()
+foreach(dest IN LISTS staged_dests)
+  get_filename_component(dir ${dest} DIRECTORY)
+  install(FILES ${DRELK_HEADER_STAGE}/${dest} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${dir})
+endforeach()
 
 install(TARGETS drelk EXPORT drelkTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-# The installed game finds the installed library beside it, wherever the
-# prefix is.
-file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-set_target_properties(game PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
-install(TARGETS game RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The installed demonstration finds the installed library beside it, wherever
+# the prefix is.
+if(TARGET drelk_demo)
+  file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
+  set_target_properties(drelk_demo PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  install(TARGETS drelk_demo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+endif()
 
 install(EXPORT drelkTargets NAMESPACE drelk:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/drelk)
 configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/drelkConfig.cmake.in
-  ${CMAKE_BINARY_DIR}/drelkConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/drelk)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/drelkConfigVersion.cmake
+  ${PROJECT_BINARY_DIR}/drelkConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/drelk)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/drelkConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
-install(FILES ${CMAKE_BINARY_DIR}/drelkConfig.cmake ${CMAKE_BINARY_DIR}/drelkConfigVersion.cmake
+install(FILES ${PROJECT_BINARY_DIR}/drelkConfig.cmake ${PROJECT_BINARY_DIR}/drelkConfigVersion.cmake
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/drelk)
 
 # The .pc file finds the prefix from its own place, so a moved install works.
@@ -77,5 +88,5 @@ else()
   set(DRELK_PC_PRIVATE "Requires.private: sdl2 freetype2 fontconfig\nLibs.private: -lstdc++ -lm")
   set(DRELK_PC_CFLAGS " -DDRELK_STATIC")
 endif()
-configure_file(${CMAKE_CURRENT_LIST_DIR}/drelk.pc.in ${CMAKE_BINARY_DIR}/drelk.pc @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/drelk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/drelk.pc.in ${PROJECT_BINARY_DIR}/drelk.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/drelk.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

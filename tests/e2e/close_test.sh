@@ -12,8 +12,8 @@ start_xvfb 800x600x24
 # window id and the game's process.
 close_by_wm() { "$E2E_PYTHON" "$E2E_DIR/wm_close.py" "$1"; }
 # timeout runs the game as its child: signal the game itself, not timeout.
-close_by_sigterm() { pkill -TERM -P "$2" -x game || kill -TERM "$2"; }
-close_by_sighup() { pkill -HUP -P "$2" -x game; }
+close_by_sigterm() { pkill -TERM -P "$2" -x "$(basename "$E2E_GAME")" || kill -TERM "$2"; }
+close_by_sighup() { pkill -HUP -P "$2" -x "$(basename "$E2E_GAME")"; }
 
 for how in close_by_wm close_by_sigterm close_by_sighup; do
   start_game

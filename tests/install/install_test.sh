@@ -6,7 +6,7 @@
 # pkg-config: g++ main.cpp $(pkg-config --cflags --libs drelk), as the README says.
 # CXXFLAGS: what the library was built with that its users need too (the
 # sanitizers under the asan preset).
-# Also checks that the installed game finds the installed library.
+# Also checks that the installed demonstration finds the installed library.
 set -euo pipefail
 mode=$1
 build=$(readlink -f "$2")
@@ -67,7 +67,7 @@ esac
 # The installed game and the program just built load the installed library,
 # not the build tree's.
 if [ "$shared" = 1 ]; then
-  for binary in "$prefix/bin/game" "$program"; do
+  for binary in "$prefix/bin/drelk-demo" "$program"; do
     lib=$(ldd "$binary" | awk '/libdrelk/ { print $3 }')
     case "$lib" in
       "$prefix"/*) ;;
