@@ -196,7 +196,9 @@ void RunProgram(HINSTANCE instance, int showCommand) {
 
 // A recording (DRELK_RECORD) or a replay (DRELK_REPLAY) covers the whole
 // run; a replay file that is refused ends the run before it starts, as does a
-// recording that cannot be written or a replay that left its recording.
+// recording that cannot be written or a replay that left its recording. A
+// replay of a cut-off recording that kept in step to where it stops returns
+// 2, the program's exit status for it, after its line on stderr.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   std::string why;
   if (!drelk::platform::StartSessionFromEnvironment(&why)) {
@@ -204,6 +206,13 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     return 0;
   }
   RunProgram(instance, showCommand);
-  if (!drelk::platform::FinishReplaySession(&why)) NoteSilentFailure(why.c_str());
+  if (!drelk::platform::FinishReplaySession(&why)) {
+    if (!drelk::platform::LastReplayOutcome().cutOff) {
+      NoteSilentFailure(why.c_str());
+      return 0;
+    }
+    std::fprintf(stderr, "game: %s\n", why.c_str());
+    return 2;
+  }
   return 0;
 }

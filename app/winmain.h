@@ -33,6 +33,9 @@ extern DRELK_API std::uint8_t QuitRequested;    // set by game code to end the p
 // that scripts and launchers see the failure.
 extern DRELK_API bool RunFailed;
 
+// Returns 0, or 2 after a replay (DRELK_REPLAY) of a recording whose run was
+// cut off, kept in step to where the recording stops; main returns it when
+// the run did not fail.
 DRELK_API int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
 DRELK_API LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Takes at most one message: false for none or an ordinary one (which is

@@ -60,6 +60,7 @@ SessionReport LastSession() {
   SessionReport r;
   r.replayed = o.replayed;
   r.ok = o.ok;
+  r.cutOff = o.cutOff;
   r.error = o.error;
   r.frames = o.frames;
   r.recordedFrames = o.recordedFrames;

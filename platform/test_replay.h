@@ -46,6 +46,9 @@ struct SessionReport {
   // with the recording and ended where it did.
   bool ok = false;
   std::string error;
+  // Replaying a recording whose run was cut off (it has no end): the run
+  // kept in step to where it stops (ok is false, error says so).
+  bool cutOff = false;
   int frames = 0;          // presented during the run
   int recordedFrames = 0;  // replaying: the frames the file holds
   std::uint32_t lastChecksum = 0;

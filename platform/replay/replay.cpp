@@ -5,6 +5,7 @@
 // One session at a time, on the game's thread.
 #include "platform/replay/replay.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,7 @@ struct Session {
   bool fromEnvironment = false;
   bool closePending = false;  // out of step: close the window at the next pump
   ReplayOutcome outcome;       // the session's, moved to `last` at its finish
+  std::string unopened;        // replaying: the first file the game could not open, and why
   ReplayOutcome last;
   bool environmentIgnored = false;
 };
@@ -80,8 +82,9 @@ const char* TagName(const ReplayRecord& r, bool atEnd) {
       return "a desktop event";
     case RecordTag::Reading:
     case RecordTag::RepeatReading:
-      return r.device == static_cast<std::uint8_t>(DeviceReading::KeyReads) ? "a key-state read"
-                                                                             : "a device's answer";
+      if (r.device == static_cast<std::uint8_t>(DeviceReading::KeyReads)) return "a key-state read";
+      if (r.device == static_cast<std::uint8_t>(DeviceReading::FileOpened)) return "a file opened for reading";
+      return "a device's answer";
   }
   return "a record";
 }
@@ -117,13 +120,36 @@ void NextHead(Player& p) {
   }
 }
 
+// What the replay knows of files that differed, for the outcome's line.
+std::string FilesNote() {
+  const Session& s = S();
+  if (s.unopened.empty()) return std::string();
+  return "; here the game could not open " + s.unopened +
+         ": replay in the folder the run was recorded in, with the same files";
+}
+
+// Ends the replay here: the live devices answer from now on and the window
+// gets a close request at the next pump.
+void LeaveRecording(std::string error) {
+  Session& s = S();
+  s.outcome.error = std::move(error);
+  g_replayMode = ReplayMode::Off;
+  s.closePending = true;
+}
+
 void OutOfStep(const char* asked) {
   Session& s = S();
   Player& p = s.player;
-  s.outcome.error = "replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
-                    ": the game asked for " + asked + " where the recording has " + TagName(p.head, p.atEnd);
-  g_replayMode = ReplayMode::Off;
-  s.closePending = true;
+  if (p.atEnd && p.stream.cutOff) {
+    // All the recording holds was replayed in step: where the recorded run
+    // was cut off, the replay stops.
+    s.outcome.cutOff = true;
+    LeaveRecording("replay of " + s.path + ": the recording stops at frame " + std::to_string(s.frames) +
+                   ", where the recorded run was cut off; replayed in step to there");
+    return;
+  }
+  LeaveRecording("replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
+                 ": the game asked for " + asked + " where the recording has " + TagName(p.head, p.atEnd));
 }
 
 // Hands the core the head events that belong here: those posted outside a
@@ -156,6 +182,7 @@ bool Expect(RecordTag tag, const char* asked) {
 void BeginSession(const std::string& path, const ReplayOptions& options) {
   Session& s = S();
   s.path = path;
+  s.unopened.clear();
   s.options = options;
   s.frames = 0;
   s.closePending = false;
@@ -244,8 +271,13 @@ bool ReplayTakesEventInSession(const PlatformEvent& event) {
     switch (event.kind) {
       case PlatformEvent::Kind::Close:
         // Closed from the desktop: the run ends as a closed window ends it.
+        // A game that could not open a file it needed has stopped by now
+        // (its fatal report closes the window): that is the cause to name.
         s.outcome.error = "replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
-                          ": the window was closed from the desktop";
+                          (s.unopened.empty() ? std::string(": the window was closed from the desktop")
+                                              : ": the game could not open " + s.unopened +
+                                                    ", so it did not run as recorded: replay in the folder the "
+                                                    "run was recorded in, with the same files");
         g_replayMode = ReplayMode::Off;
         return true;
       case PlatformEvent::Kind::Minimised:
@@ -291,24 +323,27 @@ std::uint32_t ReplayClockInSession(std::uint32_t live) {
 
 void ReplayFrameInSession(const FrameView& frame) {
   Session& s = S();
-  const bool replaying = g_replayMode == ReplayMode::Replaying;
-  const bool lastOfReplay = replaying && static_cast<std::uint32_t>(s.frames) + 1 == s.player.stream.frames;
-  const bool needSum = s.options.keepChecksums || lastOfReplay ||
-                       (replaying ? s.player.stream.checksums : s.options.frameChecksums);
-  const std::uint32_t sum =
-      needSum ? FrameChecksum(frame.pixels, frame.pitch, frame.width, frame.height, frame.bitsPerPixel) : 0;
+  const auto sumOf = [&frame] {
+    return FrameChecksum(frame.pixels, frame.pitch, frame.width, frame.height, frame.bitsPerPixel);
+  };
+  std::uint32_t sum = 0;
+  bool summed = false;
   if (g_replayMode == ReplayMode::Recording) {
     s.recorder.keyReads = 0;
+    summed = s.options.keepChecksums || s.recorder.writer.NextFrameChecked();
+    if (summed) sum = sumOf();
     s.recorder.writer.PutFrame(sum);
   } else {
     if (!Expect(RecordTag::Frame, "a presented frame")) return;
     Player& p = s.player;
-    if (p.stream.checksums && p.head.value != sum) {
-      ++s.frames;
-      s.outcome.error = "replay of " + s.path + ": frame " + std::to_string(s.frames) +
-                        " differs from the recorded one";
-      g_replayMode = ReplayMode::Off;
-      s.closePending = true;
+    const bool lastOfReplay = static_cast<std::uint32_t>(s.frames) + 1 == p.stream.frames;
+    summed = s.options.keepChecksums || lastOfReplay || p.head.checked;
+    if (summed) sum = sumOf();
+    if (p.head.checked && p.head.value != sum) {
+      LeaveRecording("replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
+                     ": the picture differs from the recorded one" +
+                     (s.unopened.empty() ? std::string(" (did the game read other files, or run in another folder?)")
+                                         : FilesNote()));
       return;
     }
     NextHead(p);
@@ -350,7 +385,7 @@ bool ReplayedReading(DeviceReading kind, const std::uint8_t** bytes, std::size_t
   const auto k = static_cast<std::uint8_t>(kind);
   const bool reading = !p.atEnd && (p.head.tag == RecordTag::Reading || p.head.tag == RecordTag::RepeatReading);
   if (!reading || p.head.device != k) {
-    OutOfStep("a device's answer");
+    OutOfStep(kind == DeviceReading::FileOpened ? "a file opened for reading" : "a device's answer");
     return false;
   }
   if (p.head.tag == RecordTag::Reading) {
@@ -361,6 +396,45 @@ bool ReplayedReading(DeviceReading kind, const std::uint8_t** bytes, std::size_t
   *size = p.lastReadingSize[k];
   NextHead(p);
   return true;
+}
+
+void ReplayFileOpenedInSession(const char* name, bool opened, int error, std::uint64_t size) {
+  Session& s = S();
+  const char* shown = name ? name : "";
+  const std::size_t nameBytes = std::min<std::size_t>(std::strlen(shown), kMaxReadingBytes - 5);
+  std::uint8_t answer[kMaxReadingBytes];
+  answer[0] = opened ? 1 : 0;
+  WriteU32(answer + 1, opened ? static_cast<std::uint32_t>(size) : 0);
+  std::memcpy(answer + 5, shown, nameBytes);
+  const std::size_t answerBytes = 5 + nameBytes;
+  if (g_replayMode == ReplayMode::Recording) {
+    RecordReading(DeviceReading::FileOpened, answer, answerBytes);
+    return;
+  }
+  if (!opened && s.unopened.empty()) s.unopened = std::string(shown) + " (" + std::strerror(error) + ")";
+  if (s.player.stream.version < 2) return;  // not recorded before version 2
+  const std::uint8_t* recorded = nullptr;
+  std::size_t recordedSize = 0;
+  if (!ReplayedReading(DeviceReading::FileOpened, &recorded, &recordedSize)) return;
+  if (recordedSize == answerBytes && std::memcmp(recorded, answer, answerBytes) == 0) return;
+  const auto said = [](const std::uint8_t* bytes, std::size_t count) {
+    if (count < 5) return std::string("?");
+    const std::string named(reinterpret_cast<const char*>(bytes + 5), count - 5);
+    return bytes[0] ? named + " (" + std::to_string(ReadU32(bytes + 1)) + " bytes)" : named + " (not there)";
+  };
+  const std::string here = opened ? std::string(shown) + " (" + std::to_string(static_cast<std::uint32_t>(size)) +
+                                        " bytes)"
+                                  : std::string(shown) + " (" + std::strerror(error) + ")";
+  LeaveRecording("replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
+                 ": the game read other files: here it opened " + here + " where the recorded run opened " +
+                 said(recorded, recordedSize) + "; replay in the folder the run was recorded in, with the same files");
+}
+
+bool CutOffRecording() {
+  Session& s = S();
+  if (g_replayMode != ReplayMode::Recording) return false;
+  g_replayMode = ReplayMode::Off;
+  return s.recorder.writer.CutOff();
 }
 
 void ReplayReadingRefused(const char* what) {
@@ -447,7 +521,14 @@ bool FinishReplaySession(std::string* why) {
     std::string error = s.outcome.error;
     if (error.empty() && !s.player.atEnd)
       error = "replay of " + s.path + ": the run ended at frame " + std::to_string(s.frames) +
-              ", before the recording's end at frame " + std::to_string(s.outcome.recordedFrames);
+              ", before the recording's end at frame " + std::to_string(s.outcome.recordedFrames) + FilesNote();
+    // A cut-off recording replayed to its last record: the game went on
+    // from there, but the recording stops.
+    if (error.empty() && s.player.stream.cutOff) {
+      s.outcome.cutOff = true;
+      error = "replay of " + s.path + ": the recording stops at frame " + std::to_string(s.frames) +
+              ", where the recorded run was cut off; replayed in step to there";
+    }
     EndSession(error.empty(), error);
     if (fromEnvironment && s.last.ok)
       std::fprintf(stderr, "replay of %s: %d frames, ended where the recording did; last frame checksum 0x%08x\n",

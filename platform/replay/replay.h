@@ -16,6 +16,7 @@
 //   ReplayDeviceReading   any other device's answer (a sound buffer's status
 //                         and position, in platform/dsound/buffer.cpp)
 //   ReplayKeyStateRead    GetAsyncKeyState
+//   ReplayFileOpened      CreateFileA, opening a file for reading
 // While no session runs each costs one predictable branch.
 //
 // A key set straight into the key state (the test API's SetKey, posted
@@ -49,8 +50,15 @@
 // draws into goes), not the window; a live close request is taken and ends
 // the replay there.
 //
-// Known limits: one thread (the game's). Files a game reads are not in the
-// recording; a replay needs the same files.
+// Files a game reads are not in the recording; a replay needs the same
+// files. Since version 2 the recording names each file the game opened for
+// reading, whether it was there and its size, so a replay in another folder
+// or over other files stops at the first open that differs and says so; the
+// frame checksum every kCheckedFrameEvery frames catches a file of the same
+// size whose contents differ. Replaying a version 1 recording, the first file
+// the game could not open is named in the outcome.
+//
+// Known limits: one thread (the game's).
 #pragma once
 
 #include <cstddef>
@@ -84,6 +92,13 @@ inline bool ReplayTakesEvent(const PlatformEvent& event) {
 // timeGetTime: the reading to hand out, given the backend's.
 inline std::uint32_t ReplayClock(std::uint32_t live) {
   return g_replayMode == ReplayMode::Off ? live : ReplayClockInSession(live);
+}
+// CreateFileA opened a file for reading (`opened`, with its size) or could
+// not (`error`, an errno value). Replaying, a file that differs from the
+// recorded run's puts the replay out of step there.
+void ReplayFileOpenedInSession(const char* name, bool opened, int error, std::uint64_t size);
+inline void ReplayFileOpened(const char* name, bool opened, int error, std::uint64_t size) {
+  if (g_replayMode != ReplayMode::Off) ReplayFileOpenedInSession(name, opened, error, size);
 }
 // GetAsyncKeyState is about to read the key state.
 void ReplayKeyStateReadInSession();
@@ -125,13 +140,24 @@ bool StartSessionFromEnvironment(std::string* why);
 // WinMain, last: the recording written out, or the replay checked to have
 // ended where the recording did. False with why otherwise.
 bool FinishReplaySession(std::string* why);
-// Drops any session (a recording stays unfinished) and stops reading the
-// environment: the test API is in charge of sessions from here.
+// Drops any session (a recording's file goes, the target stays as it was)
+// and stops reading the environment: the test API is in charge of sessions
+// from here.
 void ResetReplaySession();
+// The process is ending now, without the run's end (the X server went away,
+// a signal while the main loop cannot see it): a recording writes out the
+// records it holds as a cut-off recording and is renamed over its target.
+// Only write, close and rename: callable from a signal handler while the
+// game's thread is not inside a hook. False when no recording was running or
+// it could not be written.
+bool CutOffRecording();
 
 struct ReplayOutcome {
   bool replayed = false;  // a replay (else a recording, or nothing)
   bool ok = false;
+  // Replay: the recording was cut off, and the run was replayed in step to
+  // where it stops (ok is false, error says so).
+  bool cutOff = false;
   std::string error;
   int frames = 0;
   int recordedFrames = 0;           // replay: the frames the recording holds

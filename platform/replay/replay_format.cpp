@@ -7,9 +7,16 @@
 // only records that decode.
 #include "platform/replay/replay_format.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+
+#include "platform/diagnostics.h"
 
 namespace drelk::platform {
 
@@ -127,6 +134,13 @@ bool DecodeRecord(const std::uint8_t* data, std::size_t size, std::size_t* pos, 
   Cursor c{data, size, *pos};
   std::uint8_t tag = 0;
   if (!c.Byte(&tag)) return false;
+  if (tag == kCheckedFrameTag) {
+    out->tag = RecordTag::Frame;
+    out->checked = true;
+    if (!c.U32(&out->value)) return false;
+    *pos = c.pos;
+    return true;
+  }
   out->tag = static_cast<RecordTag>(tag);
   std::uint32_t u = 0;
   bool ok = false;
@@ -136,6 +150,7 @@ bool DecodeRecord(const std::uint8_t* data, std::size_t size, std::size_t* pos, 
       break;
     case RecordTag::Frame:
       out->value = 0;
+      out->checked = checksums;
       ok = !checksums || c.U32(&out->value);
       break;
     case RecordTag::Clock:
@@ -171,22 +186,27 @@ bool ParseReplayBytes(const std::vector<std::uint8_t>& file, const std::string& 
   }
   const unsigned version = file[8] | static_cast<unsigned>(file[9]) << 8;
   const unsigned flags = file[10] | static_cast<unsigned>(file[11]) << 8;
-  if (version != kReplayVersion) {
-    *why = head + "recording format version " + std::to_string(version) + ", this program reads version " +
-           std::to_string(kReplayVersion);
+  if (version < kReplayOldestVersion || version > kReplayVersion) {
+    *why = head + "recording format version " + std::to_string(version) + ", this program reads versions " +
+           std::to_string(kReplayOldestVersion) + " to " + std::to_string(kReplayVersion);
     return false;
   }
   if (flags & ~static_cast<unsigned>(kReplayFlagFrameChecksums)) {
     *why = head + "damaged: unknown flags in the header";
     return false;
   }
+  out->version = static_cast<std::uint16_t>(version);
   out->checksums = (flags & kReplayFlagFrameChecksums) != 0;
+  out->cutOff = false;
   out->records.clear();
+  // The chunks, up to the end or to a last chunk cut short (a run cut off
+  // while it was being written): that one's bytes are not used.
   std::size_t pos = kReplayHeaderBytes;
+  std::size_t cutAt = 0;  // where a chunk cut short starts; 0: none
   while (pos < file.size()) {
     if (file.size() - pos < 4) {
-      *why = head + "truncated at byte " + std::to_string(file.size());
-      return false;
+      cutAt = pos;
+      break;
     }
     const std::uint32_t length = ReadU32(file.data() + pos);
     if (length == 0 || length > kMaxChunk) {
@@ -194,8 +214,8 @@ bool ParseReplayBytes(const std::vector<std::uint8_t>& file, const std::string& 
       return false;
     }
     if (file.size() - pos - 4 < static_cast<std::size_t>(length) + 4) {
-      *why = head + "truncated at byte " + std::to_string(file.size());
-      return false;
+      cutAt = pos;
+      break;
     }
     const std::uint8_t* payload = file.data() + pos + 4;
     if (Crc32(payload, length) != ReadU32(payload + length)) {
@@ -216,7 +236,8 @@ bool ParseReplayBytes(const std::vector<std::uint8_t>& file, const std::string& 
   while (at < s.size()) {
     ReplayRecord r;
     const std::size_t start = at;
-    if (!DecodeRecord(s.data(), s.size(), &at, out->checksums, clock, &r)) {
+    if ((out->version < 2 && s[at] == kCheckedFrameTag) ||
+        !DecodeRecord(s.data(), s.size(), &at, out->checksums, clock, &r)) {
       *why = head + "damaged: record " + std::to_string(start) + " of the stream does not decode";
       return false;
     }
@@ -239,7 +260,7 @@ bool ParseReplayBytes(const std::vector<std::uint8_t>& file, const std::string& 
       case RecordTag::Event:
         break;
       case RecordTag::End:
-        if (at != s.size() || r.value != frames) {
+        if (at != s.size() || r.value != frames || cutAt != 0) {
           *why = head + "damaged: the end record is not the last or miscounts the frames";
           return false;
         }
@@ -247,30 +268,59 @@ bool ParseReplayBytes(const std::vector<std::uint8_t>& file, const std::string& 
         return true;
     }
   }
-  *why = head + "truncated: it has no end record (the recorded run did not finish)";
-  return false;
+  // No End record: the recorded run was cut off. Its complete chunks replay;
+  // a file with none has nothing to replay.
+  if (s.empty()) {
+    *why = cutAt != 0 ? head + "truncated at byte " + std::to_string(file.size()) +
+                            ": not one complete chunk (the recorded run was cut off at its start)"
+                      : head + "truncated: it has no end record and no records (the recorded run was cut off at "
+                               "its start)";
+    return false;
+  }
+  out->cutOff = true;
+  out->frames = frames;
+  return true;
 }
 
 bool LoadReplayFile(const std::string& path, ReplayStream* out, std::string* why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
+  // Opened without waiting (a pipe with no writer would hold the open for
+  // ever), then refused unless it is a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
     *why = "replay file " + path + ": cannot be opened: " + std::strerror(errno);
+    return false;
+  }
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    *why = "replay file " + path + ": not a regular file (a pipe, a device or a folder): a recording is read from a file";
+    return false;
+  }
+  if (static_cast<std::uint64_t>(info.st_size) > kMaxFileBytes) {
+    ::close(fd);
+    *why = "replay file " + path + ": larger than " + std::to_string(kMaxFileBytes >> 20) + " MiB";
     return false;
   }
   std::vector<std::uint8_t> bytes;
   std::uint8_t block[64 * 1024];
   bool tooLarge = false;
+  bool readError = false;
   for (;;) {
-    const std::size_t got = std::fread(block, 1, sizeof block, f);
+    const ssize_t got = ::read(fd, block, sizeof block);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      readError = true;
+      break;
+    }
     if (got == 0) break;
-    if (bytes.size() + got > kMaxFileBytes) {
+    const auto n = static_cast<std::size_t>(got);
+    if (bytes.size() + n > kMaxFileBytes) {
       tooLarge = true;
       break;
     }
-    bytes.insert(bytes.end(), block, block + got);
+    bytes.insert(bytes.end(), block, block + n);
   }
-  const bool readError = std::ferror(f) != 0;
-  std::fclose(f);
+  ::close(fd);
   if (readError) {
     *why = "replay file " + path + ": read error";
     return false;
@@ -284,22 +334,63 @@ bool LoadReplayFile(const std::string& path, ReplayStream* out, std::string* why
 
 // The writer.
 
+namespace {
+
+// The target, through a symbolic link to the file it names (the recording
+// replaces that file, as writing through the link would), and whether it is
+// there and no regular file.
+bool ResolveTarget(const std::string& path, std::string* target, std::string* why) {
+  *target = path;
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return true;  // not there yet
+  if (S_ISLNK(info.st_mode)) {
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (real) {
+      *target = real;
+      std::free(real);
+    }
+    if (::stat(target->c_str(), &info) != 0) return true;  // a link to nothing yet
+  }
+  if (!S_ISREG(info.st_mode)) {
+    *why = "recording file " + path +
+           ": not a regular file (a pipe, a device or a folder): a recording is written to a file";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool ReplayWriter::Open(const std::string& path, bool checksums, std::string* why) {
   Abandon();
-  file_ = std::fopen(path.c_str(), "wb");
-  if (!file_) {
+  std::string target;
+  if (!ResolveTarget(path, &target, why)) return false;
+  // A name of our own beside the target, made new: never a file that was
+  // there, and never one another run is writing.
+  std::string part;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    part = target + "." + std::to_string(::getpid()) + (attempt ? "-" + std::to_string(attempt) : "") + ".part";
+    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) {
     *why = "recording file " + path + ": cannot be created: " + std::strerror(errno);
     return false;
   }
-  path_ = path;
+  fd_ = fd;
+  path_ = target;
+  partPath_ = part;
   checksums_ = checksums;
   failed_ = false;
+  failedErrno_ = 0;
+  frames_ = 0;
   clockPending_ = false;
   clockRepeats_ = 0;
   lastClock_ = 0;
   for (int i = 0; i < kDeviceReadingKinds; ++i) haveReading_[i] = false;
   buffer_.clear();
-  buffer_.reserve(kChunkTarget + kMaxReadingBytes + 64);
+  buffer_.reserve(kChunkTarget + kMaxReadingBytes + 256);
   std::uint8_t header[kReplayHeaderBytes];
   std::memcpy(header, kReplayMagic, sizeof kReplayMagic);
   const std::uint16_t flags = checksums ? kReplayFlagFrameChecksums : 0;
@@ -307,8 +398,36 @@ bool ReplayWriter::Open(const std::string& path, bool checksums, std::string* wh
   header[9] = kReplayVersion >> 8;
   header[10] = flags & 0xFF;
   header[11] = flags >> 8;
-  failed_ = std::fwrite(header, 1, sizeof header, file_) != sizeof header;
-  written_ = sizeof header;
+  written_ = 0;
+  // A disk that cannot take even the header is known now, before the run.
+  if (!WriteOut(header, sizeof header)) {
+    *why = "recording file " + path + ": cannot be written: " + std::strerror(failedErrno_);
+    Abandon();
+    return false;
+  }
+  return true;
+}
+
+bool ReplayWriter::WriteOut(const std::uint8_t* bytes, std::size_t size) {
+  if (failed_ || fd_ < 0) return false;
+  // A full disk, as tests make it: the platform's file calls fail alike.
+  if (ShouldFail("WriteFile")) {
+    failed_ = true;
+    failedErrno_ = ENOSPC;
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = ::write(fd_, bytes + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      failed_ = true;
+      failedErrno_ = n < 0 ? errno : ENOSPC;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  written_ += size;
   return true;
 }
 
@@ -334,24 +453,40 @@ void ReplayWriter::EndRecord() {
 }
 
 void ReplayWriter::WriteChunk() {
-  if (buffer_.empty() || !file_) return;
-  std::uint8_t frame[4];
-  WriteU32(frame, static_cast<std::uint32_t>(buffer_.size()));
-  bool ok = std::fwrite(frame, 1, 4, file_) == 4;
-  ok = ok && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
-  WriteU32(frame, Crc32(buffer_.data(), buffer_.size()));
-  ok = ok && std::fwrite(frame, 1, 4, file_) == 4;
-  if (!ok) failed_ = true;
-  written_ += buffer_.size() + 8;
+  if (buffer_.empty() || fd_ < 0) return;
+  // One write for the chunk, so a run cut off mid-way leaves it whole or
+  // cut short, never a gap. After a failed write nothing more goes out: the
+  // file stays readable up to the last whole chunk.
+  const std::size_t size = buffer_.size();
+  std::uint8_t length[4];
+  WriteU32(length, static_cast<std::uint32_t>(size));
+  const std::uint32_t crc = Crc32(buffer_.data(), size);
+  buffer_.insert(buffer_.begin(), length, length + 4);  // within the capacity reserved
+  for (int i = 0; i < 4; ++i) buffer_.push_back(static_cast<std::uint8_t>(crc >> (8 * i)));
+  WriteOut(buffer_.data(), buffer_.size());
   buffer_.clear();
 }
 
 void ReplayWriter::PutFrame(std::uint32_t checksum) {
   FlushClock();
-  Byte(static_cast<std::uint8_t>(RecordTag::Frame));
-  if (checksums_)
-    for (int i = 0; i < 4; ++i) Byte(static_cast<std::uint8_t>(checksum >> (8 * i)));
-  EndRecord();
+  const bool checked = NextFrameChecked();
+  const bool cut = frames_ % kCheckedFrameEvery == 0;
+  ++frames_;
+  if (checksums_) {
+    Byte(static_cast<std::uint8_t>(RecordTag::Frame));
+  } else if (checked) {
+    Byte(kCheckedFrameTag);
+  } else {
+    Byte(static_cast<std::uint8_t>(RecordTag::Frame));
+    EndRecord();
+    return;
+  }
+  for (int i = 0; i < 4; ++i) Byte(static_cast<std::uint8_t>(checksum >> (8 * i)));
+  // Cut at each checked frame: a run cut off keeps all but its last frames.
+  if (cut)
+    WriteChunk();
+  else
+    EndRecord();
 }
 
 void ReplayWriter::PutClock(std::uint32_t reading) {
@@ -417,24 +552,56 @@ void ReplayWriter::PutReading(DeviceReading kind, const void* bytes, std::size_t
   EndRecord();
 }
 
+bool ReplayWriter::Finish() {
+  bool ok = !failed_;
+  if (ok && ::fsync(fd_) != 0) {
+    ok = false;
+    failedErrno_ = errno;
+  }
+  if (::close(fd_) != 0 && ok) {
+    ok = false;
+    failedErrno_ = errno;
+  }
+  fd_ = -1;
+  if (ok && ShouldFail("MoveFileExA")) {
+    ok = false;
+    failedErrno_ = EIO;
+  } else if (ok && ::rename(partPath_.c_str(), path_.c_str()) != 0) {
+    ok = false;
+    failedErrno_ = errno;
+  }
+  if (!ok) failed_ = true;
+  return ok;
+}
+
 bool ReplayWriter::Close(std::uint32_t frames, std::string* why) {
-  if (!file_) return true;
+  if (fd_ < 0) return true;
   FlushClock();
   Byte(static_cast<std::uint8_t>(RecordTag::End));
   Varint(frames);
   WriteChunk();
-  const bool closed = std::fclose(file_) == 0;
-  file_ = nullptr;
-  if (failed_ || !closed) {
-    *why = "recording file " + path_ + ": could not be written in full";
+  if (!Finish()) {
+    *why = "recording file " + path_ + ": could not be written in full (" + std::strerror(failedErrno_) + "); " +
+           path_ + " was left as it was, and what was written is in " + partPath_;
     return false;
   }
   return true;
 }
 
+bool ReplayWriter::CutOff() {
+  if (fd_ < 0) return false;
+  // FlushClock's record fits the capacity that Open reserved: no allocation.
+  FlushClock();
+  WriteChunk();
+  return Finish();
+}
+
 void ReplayWriter::Abandon() {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(partPath_.c_str());
+  }
+  fd_ = -1;
   buffer_.clear();
 }
 

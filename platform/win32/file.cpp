@@ -17,6 +17,7 @@
 #include <unordered_set>
 
 #include "platform/diagnostics.h"
+#include "platform/replay/replay.h"
 #include "platform/win32/file_internal.h"
 #include "platform/win32/win32.h"
 
@@ -70,15 +71,23 @@ HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD, SECURITY_ATTRIBUTES*, DWORD
   // Non-blocking for the open itself: a pipe with no writer would otherwise
   // hold the open for ever before it could be refused. Regular files read
   // and write the same either way; the flag is cleared once that is known.
+  // A file opened for reading is what a replay needs to be the same: a
+  // session hears of each (platform/replay/replay.h).
+  const bool reading = read && !write && creation == OPEN_EXISTING;
   const int fd = ::open(path.c_str(), flags | O_NONBLOCK, 0644);
-  if (fd < 0) return INVALID_HANDLE_VALUE;
+  if (fd < 0) {
+    if (reading) drelk::platform::ReplayFileOpened(name, false, errno, 0);
+    return INVALID_HANDLE_VALUE;
+  }
   struct stat info {};
   const int status = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || status < 0 ||
       ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
     ::close(fd);
+    if (reading) drelk::platform::ReplayFileOpened(name, false, S_ISDIR(info.st_mode) ? EISDIR : ENODEV, 0);
     return INVALID_HANDLE_VALUE;
   }
+  if (reading) drelk::platform::ReplayFileOpened(name, true, 0, static_cast<std::uint64_t>(info.st_size));
   auto* file = new (std::nothrow) FileObject;
   if (!file) {
     ::close(fd);

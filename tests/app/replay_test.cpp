@@ -282,7 +282,8 @@ TEST_P(ReplayOutOfStepTest, RunIsStoppedAndTheReportSaysWhere) {
 INSTANTIATE_TEST_SUITE_P(
     Runs, ReplayOutOfStepTest,
     ::testing::Values(OutOfStepCase{"ExtraClockReading", ExtraClockFrame, "out of step at frame 0"},
-                      OutOfStepCase{"OtherFrameDrawn", OtherTextFrame, "frame 1 differs from the recorded one"},
+                      OutOfStepCase{"OtherFrameDrawn", OtherTextFrame,
+                                    "out of step at frame 0: the picture differs from the recorded one"},
                       OutOfStepCase{"EndsEarly", EarlyQuitFrame, "the run ended at frame 5, before the recording's end"},
                       OutOfStepCase{"ClosedFromTheDesktop", LiveCloseFrame,
                                     "out of step at frame 4: the window was closed from the desktop"}),

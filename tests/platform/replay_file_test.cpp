@@ -5,7 +5,11 @@
 // nothing else between them; a device's answers come back as recorded.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "platform/test_support.h"
 #include "tests/support/param_names.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/shell_fixture.h"
 #include "tests/support/test_window.h"
 
 namespace {
@@ -101,8 +106,8 @@ const RefusalCase kRefusals[] = {
        return b;
      },
      "not a Drelk recording"},
-    {"NewerVersion", [](const Bytes&) { return FileWithPayload({0, 0}, 2); },
-     "recording format version 2, this program reads version 1"},
+    {"NewerVersion", [](const Bytes&) { return FileWithPayload({0, 0}, 3); },
+     "recording format version 3, this program reads versions 1 to 2"},
     {"VersionZero", [](const Bytes&) { return FileWithPayload({0, 0}, 0); }, "version 0"},
     {"UnknownFlag",
      [](const Bytes& v) {
@@ -111,10 +116,20 @@ const RefusalCase kRefusals[] = {
        return b;
      },
      "unknown flags"},
+    // Cut off before one whole chunk: nothing to replay.
     {"CutInsideTheChunk", [](const Bytes& v) { return Cut(v, v.size() - 3); }, "truncated at byte"},
     {"CutInsideTheLength", [](const Bytes& v) { return Cut(v, 14); }, "truncated at byte 14"},
-    {"OnlyTheHeader", [](const Bytes& v) { return Cut(v, 12); }, "no end record"},
-    {"NoEndRecord", [](const Bytes&) { return FileWithPayload({2, 4, 0}); }, "no end record"},
+    {"OnlyTheHeader", [](const Bytes& v) { return Cut(v, 12); }, "no end record and no records"},
+    {"CheckedFrameInVersion1", [](const Bytes&) { return FileWithPayload({6, 1, 2, 3, 4, 0, 1}); },
+     "does not decode"},
+    {"EndThenAChunkCutShort",
+     [](const Bytes& v) {
+       Bytes b = v;
+       PutU32(b, 9);
+       b.push_back(2);
+       return b;
+     },
+     "end record is not the last"},
     {"FlippedByte",
      [](const Bytes& v) {
        Bytes b = v;
@@ -392,3 +407,184 @@ TEST_F(ReplayFileTest, DeviceAnswersComeBackAsRecordedAndOfTheirOwnKind) {
 }
 
 }  // namespace
+
+// Recordings are never lost.
+
+// A 2 x 2 frame of one colour, presented as the core presents a frame.
+void Present(std::uint32_t colour) {
+  const std::uint32_t pixels[4] = {colour, colour, colour, colour};
+  drelk::platform::FrameView view;
+  view.pixels = pixels;
+  view.pitch = 8;
+  view.width = 2;
+  view.height = 2;
+  drelk::platform::ReplayFramePresented(view);
+}
+
+// Frames numbered 0 .. count-1, each read from the clock and shown in its own colour.
+void PresentFrames(int from, int count) {
+  for (int i = from; i < from + count; ++i) {
+    dt::SetClock(static_cast<DWORD>(1000 + 16 * i));
+    timeGetTime();
+    Present(0x010203u * static_cast<std::uint32_t>(i));
+  }
+}
+
+// The file beside the target that a recording in this process writes into.
+std::string PartOf(const std::string& target) { return target + "." + std::to_string(getpid()) + ".part"; }
+
+struct WriteFault {
+  const char* name;
+  const char* call;
+  int successes;         // of the call, before it fails
+  bool refusedAtStart;   // the recording does not start
+};
+
+// Header, the chunk cut after frame 0, the one after frame 60, the close.
+const WriteFault kWriteFaults[] = {
+    {"HeaderCannotBeWritten", "WriteFile", 0, true},
+    {"DiskFullAfterTheFirstChunk", "WriteFile", 2, false},
+    {"DiskFullAtTheEnd", "WriteFile", 3, false},
+    {"RenameFails", "MoveFileExA", 0, false},
+};
+
+class RecordingWriteFaultTest : public ReplayFileTest, public ::testing::WithParamInterface<WriteFault> {};
+
+// A recording that cannot be written leaves the good one at its path alone,
+// says so when it can first be known, and keeps what it did write beside it.
+TEST_P(RecordingWriteFaultTest, GoodRecordingThereStaysAsItWas) {
+  const Bytes good = ValidRecording();
+  const std::string path = Path("valid.drr");
+  dt::UseHeadlessBackend();
+  dt::FailCallAfter(GetParam().call, GetParam().successes);
+  std::string error;
+  const bool started = dt::RecordNextRun(path, {}, &error);
+  EXPECT_EQ(started, !GetParam().refusedAtStart) << error;
+  if (started) {
+    PresentFrames(0, 70);
+    EXPECT_FALSE(dt::FinishSession(&error));
+    EXPECT_NE(error.find(path + " was left as it was"), std::string::npos) << error;
+    EXPECT_NE(error.find(PartOf(path)), std::string::npos) << error;
+  } else {
+    EXPECT_NE(error.find("recording file " + path + ": cannot be written: No space left on device"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(std::filesystem::exists(PartOf(path)));
+  }
+  EXPECT_EQ(ReadAll(path), good);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, RecordingWriteFaultTest, ::testing::ValuesIn(kWriteFaults),
+                         [](const auto& c) { return drelk_test::TextName(c.param.name); });
+
+// Every chunk is in the file as soon as it is cut, after each checked
+// frame: a run killed mid-way (its file taken as it stands) replays to the
+// last chunk and says that the recording stops there.
+TEST_F(ReplayFileTest, RunCutOffKeepsEveryCompleteChunkAndReplaysToIt) {
+  const std::string path = Path("cut.drr");
+  ASSERT_TRUE(dt::RecordNextRun(path));
+  PresentFrames(0, 130);
+  const Bytes asLeft = ReadAll(PartOf(path));  // what a kill -9 now leaves
+  EXPECT_FALSE(std::filesystem::exists(path));
+  dt::UseHeadlessBackend();  // the session dropped: its file goes
+  EXPECT_FALSE(std::filesystem::exists(PartOf(path)));
+  WriteAll(path, asLeft);
+
+  std::string error;
+  ASSERT_TRUE(dt::ReplayNextRun(path, {}, &error)) << error;
+  PresentFrames(0, 121);  // the chunks end after frame 120
+  EXPECT_EQ(drelk::platform::g_replayMode, drelk::platform::ReplayMode::Replaying);
+  timeGetTime();
+  EXPECT_NE(drelk::platform::g_replayMode, drelk::platform::ReplayMode::Replaying);
+  EXPECT_FALSE(dt::FinishSession(&error));
+  const dt::SessionReport report = dt::LastSession();
+  EXPECT_TRUE(report.cutOff);
+  EXPECT_EQ(report.frames, 121);
+  EXPECT_EQ(report.recordedFrames, 121);
+  EXPECT_NE(error.find("the recording stops at frame 121, where the recorded run was cut off"), std::string::npos)
+      << error;
+}
+
+// Cut off on purpose (the process ends now): every record so far is in the
+// target, which replays in step to its end; a run replayed to there that
+// ends there too is as much as it holds.
+TEST_F(ReplayFileTest, RecordingCutOffNowIsRenamedOverItsTargetWhole) {
+  const std::string path = Path("now.drr");
+  WriteAll(path, {'o', 'l', 'd'});
+  ASSERT_TRUE(dt::RecordNextRun(path));
+  PresentFrames(0, 75);
+  dt::SetKey(VK_SPACE, true);
+  ASSERT_TRUE(drelk::platform::CutOffRecording());
+  EXPECT_FALSE(std::filesystem::exists(PartOf(path)));
+  dt::UseHeadlessBackend();
+
+  std::string error;
+  ASSERT_TRUE(dt::ReplayNextRun(path, {}, &error)) << error;
+  PresentFrames(0, 75);
+  std::string finished;
+  EXPECT_FALSE(dt::FinishSession(&finished));
+  EXPECT_NE(GetAsyncKeyState(VK_SPACE), 0);  // the last record came back
+  const dt::SessionReport report = dt::LastSession();
+  EXPECT_TRUE(report.cutOff) << finished;
+  EXPECT_EQ(report.frames, 75);
+  EXPECT_NE(finished.find("the recording stops at frame 75"), std::string::npos) << finished;
+}
+
+// The file beside the target is made new: one already there under that name
+// is no one's to overwrite, and the recording takes another.
+TEST_F(ReplayFileTest, FileBesideTheTargetIsNeverOneThatWasThere) {
+  const std::string path = Path("taken.drr");
+  WriteAll(PartOf(path), {'m', 'i', 'n', 'e'});
+  ASSERT_TRUE(dt::RecordNextRun(path));
+  PresentFrames(0, 3);
+  std::string error;
+  ASSERT_TRUE(dt::FinishSession(&error)) << error;
+  EXPECT_EQ(ReadAll(PartOf(path)), (Bytes{'m', 'i', 'n', 'e'}));
+  ASSERT_TRUE(dt::ReplayNextRun(path, {}, &error)) << error;
+  PresentFrames(0, 3);
+  EXPECT_TRUE(dt::FinishSession(&error)) << error;
+}
+
+// A pipe named for either would hold the start for ever (its open waits
+// for the other end); a device or a folder is no recording either.
+TEST_F(ReplayFileTest, PipesDevicesAndFoldersAreRefusedAtOnce) {
+  const std::string fifo = Path("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const shell_test::Watchdog watchdog("a session on a pipe");
+  for (const std::string& path : {fifo, std::string("/dev/null"), scratch_.path()}) {
+    std::string error;
+    EXPECT_FALSE(dt::ReplayNextRun(path, {}, &error)) << path;
+    EXPECT_NE(error.find("replay file " + path + ": not a regular file"), std::string::npos) << error;
+    EXPECT_FALSE(dt::RecordNextRun(path, {}, &error)) << path;
+    EXPECT_NE(error.find("recording file " + path + ": not a regular file"), std::string::npos) << error;
+  }
+  struct stat info {};
+  ASSERT_EQ(stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+// A recording made now carries the checksum of frame 0 and of every 60th:
+// a replay whose picture drifts stops at the first of them after the drift.
+TEST_F(ReplayFileTest, PictureThatDriftsStopsTheReplayAtTheNextCheckedFrame) {
+  const std::string path = Path("checked.drr");
+  ASSERT_TRUE(dt::RecordNextRun(path));
+  PresentFrames(0, 130);
+  std::string error;
+  ASSERT_TRUE(dt::FinishSession(&error)) << error;
+  const std::size_t plainBytes = ReadAll(path).size();
+
+  ASSERT_TRUE(dt::ReplayNextRun(path, {}, &error)) << error;
+  PresentFrames(0, 70);
+  for (int i = 70; i < 130 && drelk::platform::g_replayMode == drelk::platform::ReplayMode::Replaying; ++i) {
+    dt::SetClock(static_cast<DWORD>(1000 + 16 * i));
+    timeGetTime();
+    Present(0xFFFFFFu);  // another picture from frame 70
+  }
+  EXPECT_FALSE(dt::FinishSession(&error));
+  EXPECT_NE(error.find("out of step at frame 120: the picture differs from the recorded one"), std::string::npos)
+      << error;
+  EXPECT_EQ(dt::LastSession().frames, 120);
+  // Four bytes a frame (the clock's step, the mark), and three checksums
+  // with the chunks cut after them: about a byte more.
+  EXPECT_LT(plainBytes, 12u + 130u * 5u + 3u * 12u);
+}

@@ -7,9 +7,10 @@
 //
 // The X server gone: Xlib's own handler prints a line and calls exit(),
 // whose static destructors would tear the window down through the dead
-// connection and wait on it for ever. Ours writes one line and ends the
-// process at once with status 1; nothing touches the connection again. The
-// display mode needs no giving back: it went with the server.
+// connection and wait on it for ever. Ours writes out a recording that is
+// being made (as a cut-off one, in place at its path), writes one line and
+// ends the process at once with status 1; nothing touches the connection
+// again. The display mode needs no giving back: it went with the server.
 //
 // SIGHUP (the terminal closed): SDL turns SIGTERM and SIGINT into a quit
 // event, the program's ordinary close path; SIGHUP's default would end the
@@ -23,6 +24,7 @@
 #include <cstring>
 
 #include "platform/backend/sdl2/sdl2_video.h"
+#include "platform/replay/replay.h"
 
 namespace drelk::platform {
 
@@ -39,6 +41,9 @@ bool g_hookSet = false;
 char g_lostLine[160];
 
 int Sdl2OnXConnectionLost(void*) {
+  // Called on the game's thread from inside an Xlib call, never from inside
+  // a session's hook: the recording is between records.
+  CutOffRecording();
   const ssize_t ignored = write(STDERR_FILENO, g_lostLine, std::strlen(g_lostLine));
   (void)ignored;
   _exit(1);
