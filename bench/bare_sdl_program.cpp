@@ -7,15 +7,24 @@
 // "surface" is the window surface without SDL's texture framebuffer (plain
 // X11 shared-memory images), "surface-accel" lets SDL back the window surface
 // with a renderer; the others are SDL renderers with one streaming texture.
+// The window asks for an 800 x 600 full-screen mode; where the desktop has
+// no such mode it covers the desktop, and the frame is scaled to it with its
+// aspect kept: SDL_BlitScaled into a centred box with black bars on the
+// surface paths, SDL_RenderSetLogicalSize on the renderers.
+// Each frame is filled as the game fills its canvas (the C library's wide
+// fill for 32 bits, one row laid and copied on for 16), built with the same
+// flags, so that the two differ only in how a frame reaches the screen.
 // --first-frame exits right after the first frame is presented, for start-up
 // timing (the frame is the colour (15,15,15), as the game's background).
 // Prints "path fps frames seconds" on stdout.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <vector>
 
 namespace {
@@ -51,16 +60,52 @@ bool ParseOptions(int argc, char** argv, Options* options) {
   return options->bpp == 16 || options->bpp == 32;
 }
 
+static_assert(sizeof(wchar_t) == sizeof(std::uint32_t), "the wide fill lays 32-bit pixels");
+
 // A frame that changes every pass, so no layer can skip an unchanged copy.
 // The first frame is the flat start-up colour.
 void FillFrame(std::vector<std::uint32_t>& frame, int bpp, long pass) {
+  auto* bytes = reinterpret_cast<std::uint8_t*>(frame.data());
+  const std::size_t total = frame.size() * sizeof(std::uint32_t);
   if (bpp == 32) {
     const std::uint32_t colour = pass == 0 ? 0x0F0F0Fu : 0x0F0F0Fu + static_cast<std::uint32_t>(pass & 0x3F);
-    std::fill(frame.begin(), frame.end(), colour);
-  } else {
-    const std::uint32_t one = pass == 0 ? 0x0861u : 0x0861u + static_cast<std::uint32_t>(pass & 0x1F);
-    std::fill(frame.begin(), frame.end(), one | (one << 16));
+    std::wmemset(reinterpret_cast<wchar_t*>(frame.data()), static_cast<wchar_t>(colour), frame.size());
+    return;
   }
+  const std::uint16_t one = static_cast<std::uint16_t>(pass == 0 ? 0x0861u : 0x0861u + (pass & 0x1F));
+  const std::size_t rowBytes = static_cast<std::size_t>(kWidth) * sizeof(one);
+  for (std::size_t i = 0; i < rowBytes; i += sizeof(one)) std::memcpy(bytes + i, &one, sizeof(one));
+  for (std::size_t done = rowBytes; done < total;) {
+    const std::size_t chunk = std::min(done, std::min(total - done, std::size_t{64} * 1024));
+    std::memcpy(bytes + done, bytes + done - chunk, chunk);
+    done += chunk;
+  }
+}
+
+// Where an 800 x 600 frame lands in a screenW x screenH window, aspect kept.
+SDL_Rect Letterbox(int screenW, int screenH) {
+  SDL_Rect box{0, 0, screenW, screenH};
+  const long long wide = static_cast<long long>(screenW) * kHeight;
+  const long long tall = static_cast<long long>(screenH) * kWidth;
+  if (wide > tall)
+    box.w = static_cast<int>(tall / kHeight);
+  else
+    box.h = static_cast<int>(wide / kWidth);
+  box.x = (screenW - box.w) / 2;
+  box.y = (screenH - box.h) / 2;
+  return box;
+}
+
+void FillBars(SDL_Surface* screen, const SDL_Rect& view) {
+  const Uint32 black = SDL_MapRGB(screen->format, 0, 0, 0);
+  const SDL_Rect bars[4] = {
+      {0, 0, screen->w, view.y},
+      {0, view.y + view.h, screen->w, screen->h - view.y - view.h},
+      {0, view.y, view.x, view.h},
+      {view.x + view.w, view.y, screen->w - view.x - view.w, view.h},
+  };
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(screen, &bar, black);
 }
 
 }  // namespace
@@ -79,8 +124,24 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "SDL_Init: %s\n", SDL_GetError());
     return 1;
   }
-  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                        kHeight, SDL_WINDOW_FULLSCREEN);
+  // As the game takes the screen: the exclusive mode where the desktop has
+  // it, else a window over the whole desktop.
+  SDL_DisplayMode want{};
+  want.w = kWidth;
+  want.h = kHeight;
+  SDL_DisplayMode closest{};
+  SDL_DisplayMode desktop{};
+  const bool exclusive = SDL_GetClosestDisplayMode(0, &want, &closest) && closest.w == kWidth &&
+                         closest.h == kHeight;
+  if (!exclusive && SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+    std::fprintf(stderr, "SDL_GetDesktopDisplayMode: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_Window* window =
+      exclusive ? SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+                                   SDL_WINDOW_FULLSCREEN)
+                : SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, desktop.w, desktop.h,
+                                   SDL_WINDOW_FULLSCREEN_DESKTOP);
   if (!window) {
     std::fprintf(stderr, "SDL_CreateWindow: %s\n", SDL_GetError());
     return 1;
@@ -98,7 +159,7 @@ int main(int argc, char** argv) {
   } else {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.path);
     renderer = SDL_CreateRenderer(window, -1, 0);
-    if (renderer) {
+    if (renderer && SDL_RenderSetLogicalSize(renderer, kWidth, kHeight) == 0) {
       texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STREAMING, kWidth, kHeight);
     }
     if (!texture) {
@@ -131,12 +192,17 @@ int main(int argc, char** argv) {
                       static_cast<std::size_t>(pitch));
         }
         SDL_UnlockSurface(screen);
-      } else {
+      } else if (screen->w == kWidth && screen->h == kHeight) {
         SDL_BlitSurface(source, nullptr, screen, nullptr);
+      } else {
+        SDL_Rect view = Letterbox(screen->w, screen->h);
+        FillBars(screen, view);
+        SDL_BlitScaled(source, nullptr, screen, &view);
       }
       SDL_UpdateWindowSurface(window);
     } else {
       SDL_UpdateTexture(texture, nullptr, frame.data(), pitch);
+      SDL_RenderClear(renderer);
       SDL_RenderCopy(renderer, texture, nullptr, nullptr);
       SDL_RenderPresent(renderer);
     }

@@ -1,8 +1,9 @@
-// The letterbox against SDL's own scaler: on a desktop that cannot switch to
-// the display's mode, the frame is stretched into the viewport by
-// SDL_BlitScaled, and a pointer at any window pixel must read the display
-// pixel SDL shows there (a click lands on what is under it), and a pointer
-// on a bar the picture's nearest edge.
+// The letterbox against the scalers that show it: on a desktop that cannot
+// switch to the display's mode, the frame is stretched into the viewport (by
+// the core's nearest-pixel kernel where the window surface's pixels are 2 or
+// 4 bytes, by SDL_BlitScaled otherwise), and a pointer at any window pixel
+// must read the display pixel shown there (a click lands on what is under
+// it), and a pointer on a bar the picture's nearest edge.
 //
 // A program of its own (it sees SDL); no display is needed: the blits are
 // between memory surfaces, as the present's own are.
@@ -13,14 +14,17 @@
 #include <vector>
 
 #include "platform/backend/sdl2/sdl2_mapping.h"
+#include "platform/ddraw/pixels.h"
 
 namespace drelk::platform {
 namespace {
 
+enum class Scaler { Sdl, Kernel };
+
 // A line of `size` pixels, each holding its own index, stretched to `shown`
-// pixels by SDL as the present stretches a frame; the indices seen. A row
-// for the columns, a column for the rows.
-std::vector<int> ShownIndices(int size, int shown, bool across) {
+// pixels as the present stretches a frame; the indices seen. A row for the
+// columns, a column for the rows.
+std::vector<int> ShownIndices(Scaler scaler, int size, int shown, bool across) {
   std::vector<int> seen;
   const int w = across ? size : 1;
   const int h = across ? 1 : size;
@@ -34,8 +38,17 @@ std::vector<int> ShownIndices(int size, int shown, bool across) {
   };
   if (line && screen) {
     for (int i = 0; i < size; ++i) *at(line, i) = static_cast<Uint32>(i);
-    SDL_Rect to{0, 0, screen->w, screen->h};
-    EXPECT_EQ(SDL_BlitScaled(line, nullptr, screen, &to), 0) << SDL_GetError();
+    if (scaler == Scaler::Sdl) {
+      SDL_Rect to{0, 0, screen->w, screen->h};
+      EXPECT_EQ(SDL_BlitScaled(line, nullptr, screen, &to), 0) << SDL_GetError();
+    } else {
+      std::vector<std::int32_t> columns(static_cast<std::size_t>(screen->w));
+      const int factor = StretchColumns(line->w, screen->w, columns.data());
+      ScaledCopyPixels<std::uint32_t, false>(
+          PixelSpan{static_cast<std::uint8_t*>(screen->pixels), screen->pitch, screen->w, screen->h},
+          PixelSpan{static_cast<std::uint8_t*>(line->pixels), line->pitch, line->w, line->h}, 0, 0,
+          columns.data(), factor);
+    }
     for (int j = 0; j < shown; ++j) seen.push_back(static_cast<int>(*at(screen, j) & 0xFFFFFF));
   }
   SDL_FreeSurface(line);
@@ -56,13 +69,14 @@ const Desktop kDesktops[] = {{800, 600},   {1024, 768}, {1280, 1024}, {1366, 768
 std::string Named(const Desktop& d) { return std::to_string(d.w) + "x" + std::to_string(d.h); }
 
 TEST(Sdl2LetterboxShown, PointerReadsThePixelShownUnderIt) {
+  for (const Scaler scaler : {Scaler::Sdl, Scaler::Kernel})
   for (const Desktop& d : kDesktops) {
-    SCOPED_TRACE(Named(d));
+    SCOPED_TRACE(Named(d) + (scaler == Scaler::Sdl ? ", SDL_BlitScaled" : ", the core's kernel"));
     const Sdl2Box view = Sdl2Letterbox(800, 600, d.w, d.h);
     // Along one axis: the pointer at every window pixel of it, on the
     // picture and on the bars, against what SDL shows there.
-    const auto check = [&view](bool across, int screen, int size, int offset, int shown) {
-      const std::vector<int> seen = ShownIndices(size, shown, across);
+    const auto check = [&view, scaler](bool across, int screen, int size, int offset, int shown) {
+      const std::vector<int> seen = ShownIndices(scaler, size, shown, across);
       ASSERT_EQ(seen.size(), static_cast<std::size_t>(shown));
       int wrong = 0;
       for (int at = 0; at < screen; ++at) {

@@ -144,6 +144,12 @@ void Sdl2PumpEvents(Sdl2State& state) {
         break;
       case SDL_WINDOWEVENT:
         switch (event.window.event) {
+          case SDL_WINDOWEVENT_EXPOSED:
+          case SDL_WINDOWEVENT_SHOWN:
+            // The desktop may have lost what the window showed: the next
+            // scaled frame sends the bars again with it.
+            state.barsDrawnOn = nullptr;
+            break;
           case SDL_WINDOWEVENT_MINIMIZED:
             Sdl2SetMinimised(state, true);
             break;
@@ -153,10 +159,12 @@ void Sdl2PumpEvents(Sdl2State& state) {
             break;
           case SDL_WINDOWEVENT_RESTORED:
           case SDL_WINDOWEVENT_FOCUS_GAINED:
+            state.barsDrawnOn = nullptr;
             Sdl2SetMinimised(state, false);
             break;
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             Sdl2LentScreenGoes(state);
+            state.barsDrawnOn = nullptr;
             break;
           case SDL_WINDOWEVENT_CLOSE:
             if (!closePosted) Sdl2PostSimple(PlatformEvent::Kind::Close);

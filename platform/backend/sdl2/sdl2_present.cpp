@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "platform/backend/sdl2/sdl2_video.h"
+#include "platform/ddraw/pixels.h"
 
 namespace drelk::platform {
 
@@ -25,6 +26,7 @@ void Sdl2FitViewport(Sdl2State& state, int screenW, int screenH) {
   state.viewport = Sdl2Letterbox(state.modeWidth, state.modeHeight, screenW, screenH);
   state.viewportScreenW = screenW;
   state.viewportScreenH = screenH;
+  state.barsDrawnOn = nullptr;
 }
 
 static Uint32 Sdl2FrameFormat(int bitsPerPixel) {
@@ -92,6 +94,69 @@ static bool Sdl2FillBars(SDL_Surface* screen, const Sdl2Box& view) {
   return true;
 }
 
+// The frame (already in the window surface's format) stretched into the
+// viewport by the core's nearest-pixel kernel: the same 16.16 steps from the
+// middle of the first pixel as SDL_BlitScaled, so the pointer's way back
+// (Sdl2ToDisplay) reads what is shown, but rows that repeat the row above
+// are copied whole, and whole-factor enlargements lay runs. False when the
+// surface's pixel size is not one the kernel has (SDL stretches those).
+static bool Sdl2Stretch(Sdl2State& state, SDL_Surface* source, SDL_Surface* screen, const Sdl2Box& view) {
+  const int bytes = screen->format->BytesPerPixel;
+  if ((bytes != 2 && bytes != 4) || source->format->BytesPerPixel != bytes) return false;
+  if (state.stretchFromW != source->w || state.stretchToW != view.w ||
+      state.stretchColumns.size() != static_cast<std::size_t>(view.w)) {
+    state.stretchColumns.resize(static_cast<std::size_t>(view.w));
+    state.stretchFactor = StretchColumns(source->w, view.w, state.stretchColumns.data());
+    state.stretchFromW = source->w;
+    state.stretchToW = view.w;
+  }
+  const PixelSpan to{static_cast<std::uint8_t*>(screen->pixels) +
+                         static_cast<std::ptrdiff_t>(view.y) * screen->pitch +
+                         static_cast<std::ptrdiff_t>(view.x) * bytes,
+                     screen->pitch, view.w, view.h};
+  const PixelSpan from{static_cast<std::uint8_t*>(source->pixels), source->pitch, source->w, source->h};
+  if (bytes == 4) {
+    ScaledCopyPixels<std::uint32_t, false>(to, from, 0, 0, state.stretchColumns.data(), state.stretchFactor);
+  } else {
+    ScaledCopyPixels<std::uint16_t, false>(to, from, 0, 0, state.stretchColumns.data(), state.stretchFactor);
+  }
+  return true;
+}
+
+// A frame of another shape than the window surface: converted where its
+// format differs, stretched into the viewport, bars drawn once per surface.
+// Returns the part of the window the desktop must be sent (all of it when the
+// bars were drawn anew), or false with the failure said.
+static bool Sdl2PresentScaled(Sdl2State& state, SDL_Surface* source, SDL_Surface* screen, SDL_Rect* changed) {
+  const Sdl2Box& view = state.viewport;
+  source = Sdl2InScreenFormat(state, source, screen);
+  if (!source) {
+    Sdl2PresentFailed(state, "converting the frame to the window's format");
+    return false;
+  }
+  const bool lock = SDL_MUSTLOCK(screen);
+  if (lock && SDL_LockSurface(screen) != 0) {
+    Sdl2PresentFailed(state, "SDL_LockSurface");
+    return false;
+  }
+  const bool stretched = Sdl2Stretch(state, source, screen, view);
+  if (lock) SDL_UnlockSurface(screen);
+  SDL_Rect to{view.x, view.y, view.w, view.h};
+  if (!stretched && SDL_BlitScaled(source, nullptr, screen, &to) != 0) {
+    Sdl2PresentFailed(state, "SDL_BlitScaled");
+    return false;
+  }
+  *changed = to;
+  if (state.barsDrawnOn == screen) return true;
+  if (!Sdl2FillBars(screen, view)) {
+    Sdl2PresentFailed(state, "SDL_FillRect");
+    return false;
+  }
+  state.barsDrawnOn = screen;
+  *changed = SDL_Rect{0, 0, screen->w, screen->h};
+  return true;
+}
+
 bool Sdl2PrepareScreen(Sdl2State& state, std::string* why) {
   if (SDL_GetWindowSurface(state.window)) return true;
   const std::string surfaceError = SDL_GetError();
@@ -156,15 +221,14 @@ void Sdl2Present(Sdl2State& state, const FrameView& frame) {
   } else {
     SDL_Surface* source = Sdl2FrameSurface(state, frame);
     if (!source) return Sdl2PresentFailed(state, "SDL_CreateRGBSurfaceWithFormatFrom");
-    if (sameShape) {
-      if (SDL_BlitSurface(source, nullptr, screen, nullptr) != 0) return Sdl2PresentFailed(state, "SDL_BlitSurface");
-    } else {
-      source = Sdl2InScreenFormat(state, source, screen);
-      if (!source) return Sdl2PresentFailed(state, "converting the frame to the window's format");
-      if (!Sdl2FillBars(screen, view)) return Sdl2PresentFailed(state, "SDL_FillRect");
-      SDL_Rect to{view.x, view.y, view.w, view.h};
-      if (SDL_BlitScaled(source, nullptr, screen, &to) != 0) return Sdl2PresentFailed(state, "SDL_BlitScaled");
+    if (!sameShape) {
+      SDL_Rect changed{};
+      if (!Sdl2PresentScaled(state, source, screen, &changed)) return;
+      if (SDL_UpdateWindowSurfaceRects(state.window, &changed, 1) != 0)
+        Sdl2PresentFailed(state, "SDL_UpdateWindowSurfaceRects");
+      return;
     }
+    if (SDL_BlitSurface(source, nullptr, screen, nullptr) != 0) return Sdl2PresentFailed(state, "SDL_BlitSurface");
   }
   if (SDL_UpdateWindowSurface(state.window) != 0) Sdl2PresentFailed(state, "SDL_UpdateWindowSurface");
 }

@@ -172,6 +172,10 @@ void Sdl2ReleaseDisplay(Sdl2State& state) {
   state.viewport = Sdl2Box{};
   state.viewportScreenW = 0;
   state.viewportScreenH = 0;
+  state.barsDrawnOn = nullptr;
+  state.stretchColumns.clear();
+  state.stretchFromW = 0;
+  state.stretchToW = 0;
   state.fullScreen = false;
   state.minimised = false;
   state.shiftsDown = 0;

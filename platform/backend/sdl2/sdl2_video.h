@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/backend/video.h"
 #include "platform/intake.h"
@@ -44,6 +45,16 @@ struct Sdl2State {
   // frames) is first converted here with SDL's fast converter, so that the
   // scaling is a same-format stretch rather than SDL's slow general blitter.
   SDL_Surface* wideFrame = nullptr;
+  // The scaled path's column table (source column of each viewport column)
+  // and its whole repeat factor, for the viewport it was made for.
+  std::vector<std::int32_t> stretchColumns;
+  int stretchFactor = 0;
+  int stretchFromW = 0;
+  int stretchToW = 0;
+  // The window surface whose bars are black already: until the surface or
+  // the viewport changes, or the window is exposed again, a scaled frame
+  // sends only the viewport to the desktop.
+  SDL_Surface* barsDrawnOn = nullptr;
 
   // The window surface's pixels, lent to the core as the primary surface's
   // memory (see Sdl2MapScreen); null when not lent.
