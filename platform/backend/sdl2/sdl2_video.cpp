@@ -100,6 +100,15 @@ static SDL_Window* Sdl2CreateDesktopWindow(const char* title) {
                           desktop.w, desktop.h, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_HIDDEN);
 }
 
+// A window whose pixels are 16-bit or 24-bit colour in 2 or 4 bytes: the
+// formats SDL gives an X11 window surface for.
+static bool Sdl2WindowSurfaceDoes(SDL_Window* window) {
+  const Uint32 format = SDL_GetWindowPixelFormat(window);
+  if (format == SDL_PIXELFORMAT_UNKNOWN || SDL_ISPIXELFORMAT_INDEXED(format)) return false;
+  const int bits = SDL_BITSPERPIXEL(format);
+  return bits == 15 || bits == 16 || bits == 24;
+}
+
 bool Sdl2SetDisplayMode(Sdl2State& state, int width, int height, int bitsPerPixel, std::string* why) {
   if (!state.videoStarted) {
     if (why) *why = "SDL video is not started";
@@ -127,7 +136,21 @@ bool Sdl2SetDisplayMode(Sdl2State& state, int width, int height, int bitsPerPixe
     Sdl2SetWhy(why, "SDL_CreateWindow");
     return false;
   }
-  if (!Sdl2PrepareScreen(state, why)) {
+  // On the usual desktops the window is shown before its surface is asked
+  // for: a surface made for the hidden window is made again once the shown
+  // one is placed (a second shared-memory image on the way to the first
+  // frame). Where the window surface may not do (8 or 30 bits), the way to
+  // show frames is settled first, so that a desktop offering none never sees
+  // the window, which would take the keyboard's focus with it as it goes.
+  const bool surfaceDoes = Sdl2WindowSurfaceDoes(state.window);
+  if (!surfaceDoes && !Sdl2PrepareScreen(state, why)) {
+    Sdl2ReleaseDisplay(state);
+    return false;
+  }
+  Sdl2SetIcon(state);
+  SDL_ShowWindow(state.window);
+  SDL_RaiseWindow(state.window);
+  if (surfaceDoes && !Sdl2PrepareScreen(state, why)) {
     Sdl2ReleaseDisplay(state);
     return false;
   }
@@ -140,9 +163,6 @@ bool Sdl2SetDisplayMode(Sdl2State& state, int width, int height, int bitsPerPixe
   int windowH = 0;
   SDL_GetWindowSize(state.window, &windowW, &windowH);
   Sdl2FitViewport(state, windowW, windowH);
-  Sdl2SetIcon(state);
-  SDL_ShowWindow(state.window);
-  SDL_RaiseWindow(state.window);
   Sdl2ApplyCursor(state);
   return true;
 }
