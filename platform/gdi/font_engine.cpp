@@ -10,7 +10,9 @@
 //   faces     (file, index) -> FT_Face, each file opened once;
 //   fonts     (face, cell, synthetic bold) -> SizedFont with its own FT_Size.
 //
-// Limits: one thread. A charset suffix on the name (" Cyr", " CE"...) is
+// Limits: one thread, but for fontconfig's first load, which may run on a
+// thread of its own (LoadFontsAhead) that every use of the configuration
+// joins first. A charset suffix on the name (" Cyr", " CE"...) is
 // dropped: every face we accept must cover Cyrillic.
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -25,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "platform/gdi/font_internal.h"
 
@@ -62,6 +65,20 @@ struct Engine {
   bool libraryFailed = false;
   FcConfig* config = nullptr;
   bool configFailed = false;
+  // The load begun ahead and what it made, read only after the join.
+  std::thread ahead;
+  FcConfig* aheadConfig = nullptr;
+
+  Engine() = default;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+  // A program may end before its first text: the load is waited for, never
+  // left running into the exit.
+  ~Engine() {
+    if (!ahead.joinable()) return;
+    ahead.join();
+    if (aheadConfig) FcConfigDestroy(aheadConfig);
+  }
   std::vector<std::unique_ptr<FaceFile>> files;
   std::vector<FamilyMatch> families;
   std::vector<std::unique_ptr<SizedFont>> fonts;
@@ -84,6 +101,7 @@ FT_Library Library() {
 }
 
 FcConfig* Config() {
+  FinishFontsAhead();
   Engine& e = TheEngine();
   if (!e.config && !e.configFailed) {
     e.config = FcInitLoadConfigAndFonts();
@@ -388,7 +406,23 @@ std::string FaceName(const SizedFont* font) {
 int CellHeight(const SizedFont* font) { return font ? font->cellHeight : 0; }
 int Baseline(const SizedFont* font) { return font ? font->baseline : 0; }
 
+void LoadFontsAhead() {
+  Engine& e = TheEngine();
+  if (e.config || e.configFailed || e.ahead.joinable()) return;
+  e.ahead = std::thread([&e] { e.aheadConfig = FcInitLoadConfigAndFonts(); });
+}
+
+void FinishFontsAhead() {
+  Engine& e = TheEngine();
+  if (!e.ahead.joinable()) return;
+  e.ahead.join();
+  e.config = e.aheadConfig;
+  e.configFailed = e.config == nullptr;
+  e.aheadConfig = nullptr;
+}
+
 void ResetFontEngine() {
+  FinishFontsAhead();
   Engine& e = TheEngine();
   e.requests.clear();
   e.families.clear();

@@ -85,6 +85,16 @@ void DrawText(const SizedFont* font, const std::uint8_t* text, int length, int x
 int DrawCodePoint(const SizedFont* font, char32_t codePoint, int x, int y,
                   const PixelTarget& target, std::uint32_t textPixel);
 
+// Begins fontconfig's first load (its configuration and every font cache:
+// several milliseconds in a fresh process) on a thread of its own, for a
+// program that is about to draw text; the first lookup waits for it rather
+// than loading again. Does nothing once loaded or while loading. Called
+// when a window is made, so the load runs beside the display's start.
+void LoadFontsAhead();
+// Waits for a load begun ahead, if one runs (before the environment that
+// fontconfig reads may change, and at a window's destruction).
+void FinishFontsAhead();
+
 // Drops every font, face and glyph (tests; process exit). Fonts returned
 // before are no longer valid.
 void ResetFontEngine();

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/diagnostics.h"
+#include "platform/gdi/font_engine.h"
 #include "platform/win32/mouse.h"
 #include "platform/win32/queue.h"
 #include "platform/win32/resources.h"
@@ -97,6 +98,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   window->instance = instance;
   HWND handle = window.get();
   Windows().push_back(std::move(window));
+  // A window means frames, and frames mostly text: fontconfig's first load
+  // runs beside the rest of the start-up instead of on the first frame.
+  LoadFontsAhead();
   handle->proc(handle, WM_CREATE, 0, 0);
   return IsWindow(handle) ? handle : nullptr;
 }
@@ -128,6 +132,7 @@ BOOL UpdateWindow(HWND window) { return IsWindow(window); }
 BOOL DestroyWindow(HWND window) {
   if (!IsWindow(window)) return FALSE;
   Journalf("DestroyWindow");
+  FinishFontsAhead();
   window->visible = false;
   window->proc(window, WM_DESTROY, 0, 0);
   ForgetWindowMessages(window);

@@ -73,6 +73,30 @@ TEST(FontLookup, ArialCyrIsLiberationSansBoldAndNothingIsSaid) {
   ResetFontEngine();
 }
 
+// The configuration loaded ahead (as a new window starts it) is the one the
+// lookups use: made under a machine with DejaVu only, it finds DejaVu even
+// though the environment names the full machine again by the first lookup;
+// and a load never used goes with the reset.
+TEST(FontLookup, TheConfigurationLoadedAheadIsTheOneUsed) {
+  {
+    const FontMachine machine({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}, {});
+    LoadFontsAhead();
+    LoadFontsAhead();  // already loading: nothing more
+    FinishFontsAhead();
+  }
+  // The machine's reset dropped that load; this one is made under it too.
+  const FontMachine machine({"DejaVuSans.ttf", "DejaVuSans-Bold.ttf"}, {});
+  LoadFontsAhead();
+  FinishFontsAhead();
+  unsetenv("FONTCONFIG_FILE");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(FaceName(FindFont(12, 700, false, "Arial Cyr")), "DejaVu Sans Bold");
+  ::testing::internal::GetCapturedStderr();
+  ResetFontEngine();
+  EXPECT_EQ(FaceName(FindFont(12, 700, false, "Arial Cyr")), "Liberation Sans Bold");
+  ResetFontEngine();
+}
+
 struct MachineCase {
   const char* name;
   std::vector<std::string> files;
