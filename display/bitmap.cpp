@@ -5,11 +5,13 @@
 #include "display/bitmap.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "app/fatal.h"
 #include "display/colors.h"
 #include "display/display.h"
 #include "display/screen.h"
@@ -21,9 +23,14 @@ PALETTEENTRY PaletteEntries[256] = {};
 namespace {
 
 constexpr std::size_t kFileHeaderBytes = 14;
-// Larger pictures are refused before any surface is made: a hostile header
-// (a run-length file claims any size in a few bytes) must not make one.
-constexpr std::int64_t kMaxSide = 4096;
+// The platform's largest surface side.
+constexpr std::int64_t kMaxSide = 16384;
+// A run-length header claims any size in a few bytes: such pictures are
+// capped by their pixels (the area of 4096 x 4096) before a surface is
+// made. Uncompressed pixels are bounded by the file's size instead.
+constexpr std::int64_t kMaxRunLengthPixels = std::int64_t{4096} * 4096;
+// The largest file worth reading: the largest surface at 32 bits, with a
+// header and a full table.
 constexpr std::int64_t kMaxBytes = kMaxSide * kMaxSide * 4 + 64 * 1024;
 // The info header, bit-field masks and a full colour table fit in this.
 constexpr std::uint32_t kHeadMax = 124 + 12 + 256 * 4;
@@ -42,6 +49,18 @@ void Put32(std::uint8_t* p, std::uint32_t v) {
   Put16(p + 2, v >> 16);
 }
 
+// Notes why a file is refused, for the fatal report the caller may make.
+void Refuse(const char* fileName, const char* cause) { NoteFailureCause(fileName, cause); }
+
+// The words for the last error of a failed file call.
+void RefuseWithLastError(const char* fileName) {
+  char words[128];
+  if (!FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                      words, sizeof words, nullptr))
+    std::snprintf(words, sizeof words, "error %u", static_cast<unsigned>(GetLastError()));
+  Refuse(fileName, words);
+}
+
 // What the header says about where things lie, offsets from the start of
 // the info header (the byte after the 14-byte file header).
 struct BitmapShape {
@@ -57,46 +76,68 @@ struct BitmapShape {
   std::uint64_t stride = 0;      // bytes a row, uncompressed pixels only
 };
 
-// Reads the header in the first `bytes` bytes at info; false when it is too
-// short to hold the header it announces, or of a size no header has.
-bool ReadShape(const std::uint8_t* info, std::uint64_t bytes, BitmapShape* out) {
-  if (bytes < 12) return false;
+// The info header sizes the drawing code reads: OS/2's 12 bytes, the
+// 40-byte header and those that extend it (masks 52, alpha 56, V4 108, V5
+// 124). OS/2's 64-byte second header is not among them.
+bool KnownHeaderSize(std::uint32_t size) {
+  return size == 12 || size == 40 || size == 52 || size == 56 || size == 108 || size == 124;
+}
+
+// Reads the header in the first `bytes` bytes at info. Null when it can be
+// used; otherwise the cause in words, in `why` (a buffer of 64 bytes). A
+// picture's header must describe pixels the drawing code draws; the palette
+// file's is read only for where its table lies.
+const char* ReadShape(const std::uint8_t* info, std::uint64_t bytes, BitmapShape* out, char* why, bool picture) {
+  if (bytes < 12) return "truncated";
   BitmapShape s;
   const std::uint32_t size = U32(info);
   std::uint64_t colorsUsed = 0;
+  if (picture ? !KnownHeaderSize(size) : size != 12 && (size < 40 || size > 124)) {
+    std::snprintf(why, 64, "header size %u", static_cast<unsigned>(size));
+    return why;
+  }
+  if (bytes < size) return "truncated";
   if (size == 12) {
     s.width = U16(info + 4);
     s.height = U16(info + 6);
     s.bitCount = U16(info + 10);
     s.entryBytes = 3;
-  } else if (size >= 40 && size <= 124) {
-    if (bytes < size) return false;
+  } else {
     s.width = static_cast<std::int32_t>(U32(info + 4));
     s.height = static_cast<std::int32_t>(U32(info + 8));
     s.bitCount = U16(info + 14);
     s.compression = U32(info + 16);
     colorsUsed = U32(info + 32);
-  } else {
-    return false;
+  }
+  // The bit counts a picture is drawn from; BI_RGB, the two run-length
+  // forms and bit fields (JPEG, PNG and alpha bit fields are not drawn).
+  const std::uint32_t b = s.bitCount;
+  const std::int64_t rows = s.height < 0 ? -s.height : s.height;
+  const bool runLength = s.compression == BI_RLE8 || s.compression == BI_RLE4;
+  if (picture) {
+    if (b != 1 && b != 4 && b != 8 && b != 16 && b != 24 && b != 32) {
+      std::snprintf(why, 64, "bit count %u", static_cast<unsigned>(b));
+      return why;
+    }
+    if (s.compression > BI_BITFIELDS) {
+      std::snprintf(why, 64, "compression %u", static_cast<unsigned>(s.compression));
+      return why;
+    }
+    if (s.width < 1 || rows < 1) return "no pixels";
+    if (s.width > kMaxSide || rows > kMaxSide || (runLength && s.width * rows > kMaxRunLengthPixels))
+      return "too large";
   }
   // Bit-field masks follow a 40-byte header; the larger headers hold them.
   s.tableAt = size + (size == 40 && s.compression == BI_BITFIELDS ? 12 : 0);
   s.tableEntries = colorsUsed ? colorsUsed : (s.bitCount <= 8 ? (1u << s.bitCount) : 0);
   s.pixelsAt = s.tableAt + s.tableEntries * s.entryBytes;
-  if (s.compression == BI_RGB || s.compression == BI_BITFIELDS) {
-    const std::int64_t rows = s.height < 0 ? -s.height : s.height;
+  if (!runLength) {
     const std::uint64_t stride = ((static_cast<std::uint64_t>(s.width < 0 ? 0 : s.width) * s.bitCount + 31) / 32) * 4;
     s.pixelBytes = stride * static_cast<std::uint64_t>(rows);
     s.stride = stride;
   }
   *out = s;
-  return true;
-}
-
-// The sizes a surface may be made from.
-bool SaneSize(const BitmapShape& s) {
-  const std::int64_t rows = s.height < 0 ? -s.height : s.height;
-  return s.width >= 1 && rows >= 1 && s.width <= kMaxSide && rows <= kMaxSide;
+  return nullptr;
 }
 
 HANDLE OpenForReading(const char* fileName) {
@@ -130,8 +171,8 @@ struct Writer {
 // Uncompressed pixels are read a band of rows at a time, each band drawn as
 // a bitmap of its own behind a copy of the header: the file is read once,
 // through a buffer that stays in the cache, and no copy of the whole file is
-// made. False when a read fails.
-bool DrawInBands(HANDLE file, const std::uint8_t* head, const BitmapShape& shape, HDC dc) {
+// made. Null when drawn, else the cause.
+const char* DrawInBands(HANDLE file, const std::uint8_t* head, const BitmapShape& shape, HDC dc) {
   const auto width = static_cast<int>(shape.width);
   const auto rows = static_cast<int>(shape.height < 0 ? -shape.height : shape.height);
   const bool topDown = shape.height < 0;
@@ -139,36 +180,39 @@ bool DrawInBands(HANDLE file, const std::uint8_t* head, const BitmapShape& shape
   const auto stride = static_cast<std::uint32_t>(shape.stride);
   const int bandRows = static_cast<int>(std::clamp<std::uint32_t>(kBandBytes / stride, 1, static_cast<std::uint32_t>(rows)));
   std::unique_ptr<std::uint8_t[]> band(new (std::nothrow) std::uint8_t[headerBytes + static_cast<std::size_t>(bandRows) * stride]);
-  if (!band) return false;
+  if (!band) return "out of memory";
   std::memcpy(band.get(), head, headerBytes);
   for (int first = 0; first < rows; first += bandRows) {
     const int n = std::min(bandRows, rows - first);
     const std::uint32_t count = static_cast<std::uint32_t>(n) * stride;
     if (!ReadAt(file, static_cast<std::uint32_t>(kFileHeaderBytes + headerBytes + static_cast<std::uint64_t>(first) * stride),
                 band.get() + headerBytes, count))
-      return false;
+      return "cannot be read";
     // The band's own height, in the header's field; its place in the picture.
     if (U32(head) == 12)
       Put16(band.get() + 6, static_cast<std::uint32_t>(n));
     else
       Put32(band.get() + 8, static_cast<std::uint32_t>(topDown ? -n : n));
     const int top = topDown ? first : rows - first - n;
-    StretchDIBits(dc, 0, top, width, n, 0, 0, width, n, band.get() + headerBytes,
-                  reinterpret_cast<const BITMAPINFO*>(band.get()), DIB_RGB_COLORS, SRCCOPY, headerBytes + count);
+    if (!StretchDIBits(dc, 0, top, width, n, 0, 0, width, n, band.get() + headerBytes,
+                       reinterpret_cast<const BITMAPINFO*>(band.get()), DIB_RGB_COLORS, SRCCOPY, headerBytes + count))
+      return "not drawable";
   }
-  return true;
+  return nullptr;
 }
 
 // Anything else (run-length pixels, a table past the first bytes) is read
-// whole and drawn in one call. False when the read fails.
-bool DrawWhole(HANDLE file, std::uint32_t bytes, const BitmapShape& shape, HDC dc) {
+// whole and drawn in one call. Null when drawn, else the cause.
+const char* DrawWhole(HANDLE file, std::uint32_t bytes, const BitmapShape& shape, HDC dc) {
   std::unique_ptr<std::uint8_t[]> buffer(new (std::nothrow) std::uint8_t[bytes]);
-  if (!buffer || !ReadAt(file, kFileHeaderBytes, buffer.get(), bytes)) return false;
+  if (!buffer) return "out of memory";
+  if (!ReadAt(file, kFileHeaderBytes, buffer.get(), bytes)) return "cannot be read";
   const auto width = static_cast<int>(shape.width);
   const auto rows = static_cast<int>(shape.height < 0 ? -shape.height : shape.height);
-  StretchDIBits(dc, 0, 0, width, rows, 0, 0, width, rows, buffer.get() + shape.pixelsAt,
-                reinterpret_cast<const BITMAPINFO*>(buffer.get()), DIB_RGB_COLORS, SRCCOPY, bytes);
-  return true;
+  if (!StretchDIBits(dc, 0, 0, width, rows, 0, 0, width, rows, buffer.get() + shape.pixelsAt,
+                     reinterpret_cast<const BITMAPINFO*>(buffer.get()), DIB_RGB_COLORS, SRCCOPY, bytes))
+    return "not drawable";
+  return nullptr;
 }
 
 }  // namespace
@@ -191,7 +235,8 @@ LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char
   BitmapShape shape;
   if (ok) {
     const auto infoBytes = static_cast<std::uint32_t>(std::min<std::int64_t>(size - kFileHeaderBytes, sizeof header));
-    ok = ReadAt(file, kFileHeaderBytes, header, infoBytes) && ReadShape(header, infoBytes, &shape) &&
+    char why[64];
+    ok = ReadAt(file, kFileHeaderBytes, header, infoBytes) && !ReadShape(header, infoBytes, &shape, why, false) &&
          shape.tableEntries >= 256;
   }
   const std::uint64_t tableBytes = 256 * shape.entryBytes;
@@ -215,37 +260,53 @@ LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char
 LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName) {
   if (!fileName) return nullptr;
   HANDLE file = OpenForReading(fileName);
-  if (file == INVALID_HANDLE_VALUE) return nullptr;
+  if (file == INVALID_HANDLE_VALUE) {
+    RefuseWithLastError(fileName);
+    return nullptr;
+  }
   const std::int64_t size = SizeOf(file);
   std::uint8_t head[kHeadMax];
   BitmapShape shape;
+  char why[64];
+  const char* cause = nullptr;
+  std::uint32_t bytes = 0;
   std::uint32_t headBytes = 0;
-  bool ok = size >= static_cast<std::int64_t>(kFileHeaderBytes + 12) && size <= kMaxBytes;
-  const auto bytes = static_cast<std::uint32_t>(ok ? size - kFileHeaderBytes : 0);
-  if (ok) {
+  if (size < 0) {
+    cause = "size unknown";
+  } else if (size < static_cast<std::int64_t>(kFileHeaderBytes + 12)) {
+    cause = "truncated";
+  } else if (size > kMaxBytes) {
+    cause = "too large";
+  } else {
+    bytes = static_cast<std::uint32_t>(size - kFileHeaderBytes);
     headBytes = std::min<std::uint32_t>(bytes, kHeadMax);
-    ok = ReadAt(file, kFileHeaderBytes, head, headBytes) && ReadShape(head, headBytes, &shape) && SaneSize(shape) &&
-         shape.pixelsAt <= bytes && shape.pixelBytes <= bytes - shape.pixelsAt;
+    if (!ReadAt(file, kFileHeaderBytes, head, headBytes))
+      cause = "cannot be read";
+    else if (!(cause = ReadShape(head, headBytes, &shape, why, true)) &&
+             (shape.pixelsAt > bytes || shape.pixelBytes > bytes - shape.pixelsAt))
+      cause = "truncated";
   }
   LPDIRECTDRAWSURFACE7 surface = nullptr;
-  if (ok) {
+  if (!cause) {
     surface = CreateSpriteSurface(static_cast<int>(shape.width),
                                   static_cast<int>(shape.height < 0 ? -shape.height : shape.height));
-    if (surface) {
-      SetSurfaceColorKey(surface);
-      HDC dc = nullptr;
-      if (surface->GetDC(&dc) == DD_OK) {
-        const bool drawn = shape.stride && shape.pixelsAt <= headBytes ? DrawInBands(file, head, shape, dc)
-                                                                       : DrawWhole(file, bytes, shape, dc);
-        surface->ReleaseDC(dc);
-        if (!drawn) {
-          surface->Release();
-          surface = nullptr;
-        }
+    if (!surface) cause = "no surface of its size";
+  }
+  if (surface) {
+    SetSurfaceColorKey(surface);
+    HDC dc = nullptr;
+    if (surface->GetDC(&dc) == DD_OK) {
+      cause = shape.stride && shape.pixelsAt <= headBytes ? DrawInBands(file, head, shape, dc)
+                                                          : DrawWhole(file, bytes, shape, dc);
+      surface->ReleaseDC(dc);
+      if (cause) {
+        surface->Release();
+        surface = nullptr;
       }
     }
   }
   CloseHandle(file);
+  if (cause) Refuse(fileName, cause);
   return surface;
 }
 

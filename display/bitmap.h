@@ -9,7 +9,8 @@
 // Known limits: the writer writes the display's depth only (8, 16 or 32
 // bits, uncompressed, bottom-up; 16 bits in the 5:5:5 layout that an
 // uncompressed 16-bit file means). The loader draws what the platform's DIB
-// drawing reads, up to 4096 x 4096 pixels.
+// drawing reads, up to the largest surface's sides (16384); run-length
+// pictures up to 4096 x 4096 pixels in area.
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,11 @@ DRELK_API LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, 
 // header (its size, bit-field masks, colour table size); the file header's
 // signature and pixel offset are not read. Null when the file cannot be
 // read, its header, table or pixels do not fit in it, its size is not sane,
-// or no surface can be made. A surface whose device context is refused
-// comes back without the picture.
+// the drawing code does not draw its kind of pixels (a bit count other than
+// 1, 4, 8, 16, 24 or 32, an unknown header size, JPEG, PNG or alpha bit
+// fields) or refuses them, or no surface can be made; the cause is noted
+// for the fatal report then (NoteFailureCause). A surface whose device
+// context is refused comes back without the picture.
 DRELK_API LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName);
 
 // Writes the rectangle (x, y, w, h) of the surface as a bitmap file at the

@@ -270,6 +270,29 @@ constexpr DWORD FILE_BEGIN = 0;
 constexpr DWORD FILE_CURRENT = 1;
 constexpr DWORD FILE_END = 2;
 constexpr DWORD MOVEFILE_REPLACE_EXISTING = 0x00000001;
+// The one form of path GetFinalPathNameByHandleA gives.
+constexpr DWORD FILE_NAME_NORMALIZED = 0x0;
+
+// The calling thread's last error, as the file calls set it on failure.
+constexpr DWORD ERROR_SUCCESS = 0;
+constexpr DWORD ERROR_FILE_NOT_FOUND = 2;
+constexpr DWORD ERROR_PATH_NOT_FOUND = 3;
+constexpr DWORD ERROR_TOO_MANY_OPEN_FILES = 4;
+constexpr DWORD ERROR_ACCESS_DENIED = 5;
+constexpr DWORD ERROR_INVALID_HANDLE = 6;
+constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
+constexpr DWORD ERROR_WRITE_PROTECT = 19;
+constexpr DWORD ERROR_READ_FAULT = 30;
+constexpr DWORD ERROR_GEN_FAILURE = 31;
+constexpr DWORD ERROR_FILE_EXISTS = 80;
+constexpr DWORD ERROR_INVALID_PARAMETER = 87;
+constexpr DWORD ERROR_DISK_FULL = 112;
+constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_NEGATIVE_SEEK = 131;
+constexpr DWORD ERROR_FILENAME_EXCED_RANGE = 206;
+constexpr DWORD ERROR_BAD_FILE_TYPE = 222;
+constexpr DWORD ERROR_DIRECTORY = 267;
+constexpr DWORD ERROR_CANT_RESOLVE_FILENAME = 1921;
 
 // File mappings.
 constexpr DWORD PAGE_READONLY = 0x02;
@@ -314,7 +337,26 @@ DRELK_API int wsprintfA(LPSTR buffer, LPCSTR format, ...);
 // backend can show no box, the text goes to stderr in UTF-8.
 DRELK_API int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type);
 
-// Files, over POSIX. Backslashes in names are folder separators.
+// The last error of a failed call, kept per thread; a call that succeeds
+// may leave it as it was. The file calls set it from the system's error.
+DRELK_API DWORD GetLastError();
+DRELK_API void SetLastError(DWORD error);
+// Words for an error code: with FORMAT_MESSAGE_FROM_SYSTEM (and
+// FORMAT_MESSAGE_IGNORE_INSERTS) the code's short text, lower case and
+// without a full stop ("no such file"), into buffer (size bytes, the zero
+// included). The characters written, 0 when the code has no text or the
+// buffer is too small.
+constexpr DWORD FORMAT_MESSAGE_IGNORE_INSERTS = 0x00000200;
+constexpr DWORD FORMAT_MESSAGE_FROM_SYSTEM = 0x00001000;
+DRELK_API DWORD FormatMessageA(DWORD flags, LPCVOID source, DWORD messageId, DWORD languageId, LPSTR buffer,
+                               DWORD size, void* arguments);
+
+// Files, over POSIX. Backslashes in names are folder separators. Access 0
+// opens a file, a link's target or a folder for telling about it only.
+// CREATE_NEW makes a new file or fails (ERROR_FILE_EXISTS), never through
+// a link. templateFile, when it is a handle from CreateFileA, gives a file
+// that CREATE_NEW or CREATE_ALWAYS makes its permissions; otherwise a new
+// file is readable by all and writable by its owner (less the umask).
 DRELK_API HANDLE CreateFileA(LPCSTR name, DWORD access, DWORD shareMode, SECURITY_ATTRIBUTES* security,
                    DWORD creation, DWORD flags, HANDLE templateFile);
 DRELK_API DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
@@ -331,6 +373,12 @@ DRELK_API BOOL CloseHandle(HANDLE object);
 // one, never a mixture. Without it an existing target is refused.
 DRELK_API BOOL MoveFileExA(LPCSTR existing, LPCSTR target, DWORD flags);
 DRELK_API BOOL DeleteFileA(LPCSTR name);
+// Ends the file at the current position.
+DRELK_API BOOL SetEndOfFile(HANDLE file);
+// The file's absolute path, every link and "." or ".." resolved, into path
+// (size bytes, the zero included). The path's length without the zero; 0 on
+// failure; the length needed, zero included, when size is too small.
+DRELK_API DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
 
 // Read-only file mappings. The mapping holds its own copy of the file's bytes,
 // taken when it is made: a view stays readable whatever later happens to the

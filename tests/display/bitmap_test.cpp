@@ -17,6 +17,7 @@
 #include "draw/rect.h"
 #include "tests/support/bitmap_files.h"
 #include "tests/support/display_fixture.h"
+#include "tests/support/noted_cause.h"
 #include "tests/support/scratch_dir.h"
 
 namespace {
@@ -268,6 +269,7 @@ struct BadFile {
   const char* name;
   Bytes bytes;                     // empty: no file at all
   const char* failCall = nullptr;  // a call made to fail once first
+  const char* cause = nullptr;     // what the loader notes for the fatal report
 };
 
 Bytes ShortTableFile(std::uint32_t colorsUsed, std::size_t cutTo) {
@@ -487,15 +489,23 @@ TEST_F(BitmapTest, TopDownFilesLoadUpright) {
 }
 
 // Larger files are read a band of rows at a time: every row lands in its
-// place, either way up, at every band boundary.
-class LargeFile : public BitmapTest, public ::testing::WithParamInterface<bool> {};
+// place, either way up, at every band boundary. Sides up to the platform's
+// 16384 load: a tile sheet of 8192 x 64 (it was refused at 4096).
+struct LargeCase {
+  const char* name;
+  int width, height;
+  bool topDown;
+};
+
+class LargeFile : public BitmapTest, public ::testing::WithParamInterface<LargeCase> {};
 
 TEST_P(LargeFile, EveryRowInItsPlace) {
+  const LargeCase& c = GetParam();
   StartDisplay(32);
   BitmapLayout s;
-  s.width = 301;
-  s.topDown = GetParam();
-  for (int y = 0; y < 257; ++y) {
+  s.width = c.width;
+  s.topDown = c.topDown;
+  for (int y = 0; y < c.height; ++y) {
     Bytes row;
     for (int x = 0; x < s.width; ++x) {
       row.push_back(static_cast<std::uint8_t>(x));
@@ -509,17 +519,26 @@ TEST_P(LargeFile, EveryRowInItsPlace) {
   ASSERT_NE(loaded, nullptr);
   const Pixels got = drelk_test::ReadPixels(loaded);
   loaded->Release();
-  ASSERT_EQ(got.width, 301);
-  ASSERT_EQ(got.height, 257);
+  ASSERT_EQ(got.width, c.width);
+  ASSERT_EQ(got.height, c.height);
   int wrong = 0;
-  for (int y = 0; y < 257; ++y)
-    for (int x = 0; x < 301; ++x)
+  for (int y = 0; y < c.height; ++y)
+    for (int x = 0; x < c.width; ++x)
       wrong += got.At(x, y) != ((static_cast<std::uint32_t>((x ^ y) & 0xFF) << 16) | ((y & 0xFF) << 8) | (x & 0xFF));
   EXPECT_EQ(wrong, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Orders, LargeFile, ::testing::Values(false, true),
-                         [](const auto& p) { return p.param ? "TopDown" : "BottomUp"; });
+INSTANTIATE_TEST_SUITE_P(Sizes, LargeFile,
+                         ::testing::Values(LargeCase{"BottomUp", 301, 257, false}, LargeCase{"TopDown", 301, 257, true},
+                                           LargeCase{"TileSheet8192x64", 8192, 64, false}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+Bytes WiderThanAnySurface() {
+  BitmapLayout s;
+  s.width = 16385;
+  s.rows = {Bytes(static_cast<std::size_t>(s.width) * 3, 0)};
+  return MakeBitmapFile(s);
+}
 
 Bytes Rle8Claiming(std::int32_t width, std::int32_t height) {
   BitmapLayout s;
@@ -558,28 +577,68 @@ TEST_P(LoadRefused, NullAndNoSurfaceMade) {
   if (GetParam().failCall) dt::FailNextCall(GetParam().failCall);
   EXPECT_EQ(LoadBitmapSurface("bad.bmp"), nullptr);
   EXPECT_EQ(dt::VideoMemoryInUse(), before);
+  if (GetParam().cause) {
+    EXPECT_EQ(drelk_test::NotedCause(), std::string("bad.bmp: ") + GetParam().cause);
+  }
+}
+
+// A file of the given bit count, compression and header size, its pixels all
+// there: what the drawing code does not draw is refused by name.
+Bytes Undrawable(int bitCount, std::uint32_t compression = 0, std::uint32_t headerSize = 40) {
+  BitmapLayout s;
+  s.width = 4;
+  s.bitCount = bitCount;
+  s.compression = compression;
+  s.headerSize = headerSize;
+  s.rows = {Bytes(64, 0x55), Bytes(64, 0x55)};
+  return MakeBitmapFile(s);
+}
+
+Bytes RunLengthTopDown() {
+  Bytes b = Rle8Claiming(4, 2);
+  drelk_test::Put32(b, 22, static_cast<std::uint32_t>(-2));
+  return b;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoadRefused,
-    ::testing::Values(BadFile{"Missing", {}}, BadFile{"UnderTheFileHeader", Bytes(13, 'B')},
-                      BadFile{"OnlyTheFileHeader", Bytes(14, 'B')},
+    ::testing::Values(BadFile{"Missing", {}, nullptr, "no such file"},
+                      BadFile{"UnderTheFileHeader", Bytes(13, 'B'), nullptr, "truncated"},
+                      BadFile{"OnlyTheFileHeader", Bytes(14, 'B'), nullptr, "truncated"},
                       BadFile{"HeaderCutShort", [] {
                                 Bytes b = MakeBitmapFile(RedBlue(24, 40));
                                 b.resize(40);
                                 return b;
                               }()},
-                      BadFile{"PixelsCutShort", PixelsCutShort()},
+                      BadFile{"PixelsCutShort", PixelsCutShort(), nullptr, "truncated"},
                       // A whole file, but its size cannot be told.
-                      BadFile{"SizeUnreadable", MakeBitmapFile(RedBlue(24, 40)), "GetFileSize"},
+                      BadFile{"SizeUnreadable", MakeBitmapFile(RedBlue(24, 40)), "GetFileSize", "size unknown"},
                       // A few bytes of run-length data that claim a huge picture.
-                      BadFile{"HugeRunLength", Rle8Claiming(16384, 16384)},
-                      BadFile{"WiderThanAnySprite", Rle8Claiming(5000, 1)},
-                      BadFile{"ZeroWidth", HeaderWith(18, 0)},
+                      BadFile{"HugeRunLength", Rle8Claiming(16384, 16384), nullptr, "too large"},
+                      BadFile{"WiderThanAnySprite", Rle8Claiming(16385, 1), nullptr, "too large"},
+                      BadFile{"UncompressedWiderThanAnySprite", WiderThanAnySurface(), nullptr, "too large"},
+                      BadFile{"ZeroWidth", HeaderWith(18, 0), nullptr, "no pixels"},
                       BadFile{"NegativeWidth", HeaderWith(18, 0xFFFFFFFEu)},
                       BadFile{"ZeroHeight", HeaderWith(22, 0)},
-                      BadFile{"UnknownHeaderSize", HeaderWith(14, 20)},
-                      BadFile{"TableLargerThanTheFile", HeaderWith(46, 100000)}),
+                      BadFile{"UnknownHeaderSize", HeaderWith(14, 20), nullptr, "header size 20"},
+                      BadFile{"TableLargerThanTheFile", HeaderWith(46, 100000), nullptr, "truncated"},
+                      // Headers the drawing code refuses: these loaded as black surfaces.
+                      BadFile{"BitCount0", Undrawable(0), nullptr, "bit count 0"},
+                      BadFile{"BitCount2", Undrawable(2), nullptr, "bit count 2"},
+                      BadFile{"BitCount3", Undrawable(3), nullptr, "bit count 3"},
+                      BadFile{"BitCount5", Undrawable(5), nullptr, "bit count 5"},
+                      BadFile{"BitCount7", Undrawable(7), nullptr, "bit count 7"},
+                      BadFile{"BitCount9", Undrawable(9), nullptr, "bit count 9"},
+                      BadFile{"BitCount12", Undrawable(12), nullptr, "bit count 12"},
+                      BadFile{"BitCount15", Undrawable(15), nullptr, "bit count 15"},
+                      BadFile{"Os2SecondHeader", Undrawable(24, 0, 64), nullptr, "header size 64"},
+                      BadFile{"Jpeg", Undrawable(24, 4), nullptr, "compression 4"},
+                      BadFile{"Png", Undrawable(24, 5), nullptr, "compression 5"},
+                      BadFile{"AlphaBitFields", Undrawable(32, 6, 56), nullptr, "compression 6"},
+                      // Run-length pixels with a bit count of another form, or top-down:
+                      // the header passes, the drawing code refuses it.
+                      BadFile{"RunLength8At24Bits", Undrawable(24, 1), nullptr, "not drawable"},
+                      BadFile{"RunLengthTopDown", RunLengthTopDown(), nullptr, "not drawable"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(BitmapTest, ARefusedContextGivesTheSurfaceWithoutThePicture) {

@@ -147,10 +147,11 @@ TEST_P(BadImage, RefusedOrLoadedWithinTheFile) {
   std::memset(&desc, 0, sizeof desc);
   desc.dwSize = sizeof desc;
   ASSERT_EQ(loaded->GetSurfaceDesc(&desc), DD_OK);
-  // The surface is the size the header gives, never beyond the sane limit.
+  // The surface is the size the header gives, never beyond the platform's
+  // largest surface.
   EXPECT_EQ(desc.dwWidth, static_cast<DWORD>(drelk_test::Get32(file, 18)));
-  EXPECT_LE(desc.dwWidth, 4096u);
-  EXPECT_LE(desc.dwHeight, 4096u);
+  EXPECT_LE(desc.dwWidth, 16384u);
+  EXPECT_LE(desc.dwHeight, 16384u);
   loaded->Release();
 }
 

@@ -195,3 +195,133 @@ TEST_F(Files, RenamesReplaceOnlyWhenAskedAndDeletesRemove) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The last error a failed call leaves, and its words ---------------------
+
+struct ErrorCase {
+  const char* name;
+  const char* path;
+  DWORD access;
+  DWORD creation;
+  DWORD error;
+  const char* words;
+};
+
+class FileErrors : public Files, public ::testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(FileErrors, FailedOpensSayWhy) {
+  const ErrorCase& c = GetParam();
+  SetLastError(ERROR_SUCCESS);
+  EXPECT_EQ(CreateFileA(c.path, c.access, 0, nullptr, c.creation, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), c.error);
+  char words[64] = "unchanged";
+  ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, GetLastError(), 0,
+                           words, sizeof words, nullptr),
+            0u);
+  EXPECT_STREQ(words, c.words);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileErrors,
+    ::testing::Values(ErrorCase{"Missing", "data\\missing.txt", GENERIC_READ, OPEN_EXISTING, ERROR_FILE_NOT_FOUND,
+                                "no such file"},
+                      ErrorCase{"MissingFolder", "nothere/x.txt", GENERIC_READ, OPEN_EXISTING, ERROR_FILE_NOT_FOUND,
+                                "no such file"},
+                      ErrorCase{"ThroughAFile", "data/x.txt/y", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND,
+                                "no such folder"},
+                      ErrorCase{"AFolder", "data", GENERIC_READ, OPEN_EXISTING, ERROR_DIRECTORY, "a folder"},
+                      ErrorCase{"ADevice", "/dev/null", GENERIC_READ, OPEN_EXISTING, ERROR_BAD_FILE_TYPE,
+                                "not a regular file"},
+                      ErrorCase{"NewOverAnOldOne", "data/x.txt", GENERIC_WRITE, CREATE_NEW, ERROR_FILE_EXISTS,
+                                "file exists"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Files, FormatMessageRefusesUnknownCodesAndShortBuffers) {
+  char words[16] = "kept";
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, 99999, 0, words, sizeof words, nullptr), 0u);
+  // "no such file" and its zero take 13 bytes.
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, words, 12, nullptr), 0u);
+  EXPECT_STREQ(words, "kept");
+  EXPECT_EQ(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_FILE_NOT_FOUND, 0, words, 13, nullptr), 12u);
+  EXPECT_STREQ(words, "no such file");
+}
+
+// ---- New files never through a link; final paths; a template's mode --------
+
+TEST_F(Files, CreateNewNeverFollowsALink) {
+  ASSERT_EQ(symlink("x.txt", "data/link.txt"), 0);
+  ASSERT_EQ(symlink("absent.txt", "data/dangling.txt"), 0);
+  for (const char* name : {"data/link.txt", "data/dangling.txt"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  }
+  struct stat info {};
+  EXPECT_NE(lstat("data/absent.txt", &info), 0);
+  HANDLE file = OpenForReading("data/x.txt");
+  EXPECT_EQ(GetFileSize(file, nullptr), 11u);
+  CloseHandle(file);
+}
+
+TEST_F(Files, QueryHandlesGiveTheFinalPathAndNeitherReadNorWrite) {
+  ASSERT_EQ(symlink("data/x.txt", "link.txt"), 0);
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  char* real = realpath(here, nullptr);
+  ASSERT_NE(real, nullptr);
+  const std::string expected = std::string(real) + "/data/x.txt";
+  std::free(real);
+  HANDLE query = CreateFileA("link.txt", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(query, INVALID_HANDLE_VALUE);
+  char path[4096];
+  EXPECT_EQ(GetFinalPathNameByHandleA(query, path, sizeof path, FILE_NAME_NORMALIZED), expected.size());
+  EXPECT_EQ(std::string(path), expected);
+  // Too small: the size needed, the zero included.
+  EXPECT_EQ(GetFinalPathNameByHandleA(query, path, 4, FILE_NAME_NORMALIZED), expected.size() + 1);
+  char byte = 0;
+  DWORD done = 0;
+  EXPECT_FALSE(ReadFile(query, &byte, 1, &done, nullptr));
+  EXPECT_FALSE(WriteFile(query, &byte, 1, &done, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_EQ(GetFileSize(query, nullptr), 11u);
+  EXPECT_TRUE(CloseHandle(query));
+  // Only opening what is there: a query creates nothing.
+  EXPECT_EQ(CreateFileA("new.txt", 0, 0, nullptr, CREATE_NEW, 0, nullptr), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Files, ATemplateGivesANewFileItsPermissions) {
+  ASSERT_EQ(chmod("data/x.txt", 0600), 0);
+  const mode_t before = umask(0022);
+  HANDLE model = CreateFileA("data/x.txt", 0, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(model, INVALID_HANDLE_VALUE);
+  HANDLE copy = CreateFileA("data/copy.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, model);
+  HANDLE plain = CreateFileA("data/plain.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_EQ(chmod("data/x.txt", 0664), 0);
+  // The umask takes nothing a template gives.
+  HANDLE wide = CreateFileA("data/wide.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, model);
+  umask(before);
+  ASSERT_NE(copy, INVALID_HANDLE_VALUE);
+  ASSERT_NE(plain, INVALID_HANDLE_VALUE);
+  ASSERT_NE(wide, INVALID_HANDLE_VALUE);
+  for (HANDLE h : {model, copy, plain, wide}) CloseHandle(h);
+  struct stat info {};
+  ASSERT_EQ(stat("data/copy.txt", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  ASSERT_EQ(stat("data/plain.txt", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+  ASSERT_EQ(stat("data/wide.txt", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0664u);
+}
+
+TEST_F(Files, SetEndOfFileCutsAtThePosition) {
+  HANDLE file = CreateFileA("data/x.txt", GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(SetFilePointer(file, 5, nullptr, FILE_BEGIN), 5u);
+  EXPECT_TRUE(SetEndOfFile(file));
+  EXPECT_EQ(GetFileSize(file, nullptr), 5u);
+  CloseHandle(file);
+}
+
+}  // namespace
