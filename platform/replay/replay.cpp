@@ -128,6 +128,15 @@ std::string FilesNote() {
          ": replay in the folder the run was recorded in, with the same files";
 }
 
+// A run that stopped early (a game stops on its fatal report when a file
+// it needs is not there) after the game could not open a file: the cause.
+std::string UnopenedCause() {
+  const Session& s = S();
+  return "replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
+         ": the game could not open " + s.unopened +
+         ", so it did not run as recorded: replay in the folder the run was recorded in, with the same files";
+}
+
 // Ends the replay here: the live devices answer from now on and the window
 // gets a close request at the next pump.
 void LeaveRecording(std::string error) {
@@ -273,11 +282,9 @@ bool ReplayTakesEventInSession(const PlatformEvent& event) {
         // Closed from the desktop: the run ends as a closed window ends it.
         // A game that could not open a file it needed has stopped by now
         // (its fatal report closes the window): that is the cause to name.
-        s.outcome.error = "replay of " + s.path + ": out of step at frame " + std::to_string(s.frames) +
-                          (s.unopened.empty() ? std::string(": the window was closed from the desktop")
-                                              : ": the game could not open " + s.unopened +
-                                                    ", so it did not run as recorded: replay in the folder the "
-                                                    "run was recorded in, with the same files");
+        s.outcome.error = s.unopened.empty() ? "replay of " + s.path + ": out of step at frame " +
+                                                   std::to_string(s.frames) + ": the window was closed from the desktop"
+                                             : UnopenedCause();
         g_replayMode = ReplayMode::Off;
         return true;
       case PlatformEvent::Kind::Minimised:
@@ -520,8 +527,10 @@ bool FinishReplaySession(std::string* why) {
     Deliver(false);
     std::string error = s.outcome.error;
     if (error.empty() && !s.player.atEnd)
-      error = "replay of " + s.path + ": the run ended at frame " + std::to_string(s.frames) +
-              ", before the recording's end at frame " + std::to_string(s.outcome.recordedFrames) + FilesNote();
+      error = s.unopened.empty() ? "replay of " + s.path + ": the run ended at frame " + std::to_string(s.frames) +
+                                       ", before the recording's end at frame " +
+                                       std::to_string(s.outcome.recordedFrames)
+                                 : UnopenedCause();
     // A cut-off recording replayed to its last record: the game went on
     // from there, but the recording stops.
     if (error.empty() && s.player.stream.cutOff) {

@@ -289,6 +289,48 @@ INSTANTIATE_TEST_SUITE_P(
                                     "out of step at frame 4: the window was closed from the desktop"}),
     [](const auto& c) { return drelk_test::TextName(c.param.name); });
 
+// The recording names each file the game opened: a replay over another
+// text.txt, or without one, stops at the open and says what differed; one of
+// the same size with other bytes shows in the picture.
+struct OtherFileCase {
+  const char* name;
+  const char* text;  // text.txt's new bytes; null: no text.txt
+  bool checksumsInFile;
+  const char* message;
+};
+
+const OtherFileCase kOtherFiles[] = {
+    {"Missing", nullptr, false,
+     "the game read other files: here it opened text.txt (No such file or directory) where the recorded run opened "
+     "text.txt (14 bytes); replay in the folder the run was recorded in"},
+    {"OtherSize", "longer than it was", false,
+     "the game read other files: here it opened text.txt (18 bytes) where the recorded run opened text.txt (14 bytes)"},
+    {"SameSizeOtherBytes", "\xCF\xF0\xE8\xE2\xE5\xF2, REPLAY", true, "the picture differs from the recorded one"},
+};
+
+class ReplayOtherFileTest : public ReplayDemoTest, public ::testing::WithParamInterface<OtherFileCase> {};
+
+TEST_P(ReplayOtherFileTest, ReplayStopsAtTheFirstDifferenceAndNamesIt) {
+  const dt::SessionReport recorded = Record(GetParam().checksumsInFile);
+  ASSERT_TRUE(recorded.ok) << recorded.error;
+  std::remove("text.txt");
+  if (GetParam().text) {
+    std::FILE* f = std::fopen("text.txt", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs(GetParam().text, f);
+    std::fclose(f);
+  }
+  FreshStart(nullptr);
+  const dt::SessionReport replayed = Replay();
+  EXPECT_FALSE(replayed.ok);
+  EXPECT_NE(replayed.error.find(GetParam().message), std::string::npos) << replayed.error;
+  EXPECT_NE(replayed.error.find("out of step at frame "), std::string::npos) << replayed.error;
+  EXPECT_LT(replayed.frames, recorded.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ReplayOtherFileTest, ::testing::ValuesIn(kOtherFiles),
+                         [](const auto& c) { return drelk_test::TextName(c.param.name); });
+
 TEST_F(ReplayDemoTest, RefusedFileDoesNotRunTheGame) {
   std::FILE* f = std::fopen(path_.c_str(), "wb");
   ASSERT_NE(f, nullptr);

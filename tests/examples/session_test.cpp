@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -72,6 +73,27 @@ TEST_P(SessionTest, ReplaysToTheRecordingsEndAndItsLastFrame) {
   EXPECT_EQ(dt::FrameChecksum(run.lastFrame), run.lastChecksum);
   EXPECT_FALSE(RunFailed);
   EXPECT_TRUE(dt::MessageBoxesShown().empty());
+}
+
+// Replayed from another folder, where the game's files are not: the game
+// stops on its fatal report, and the replay says which file it could not
+// open, not that the window was closed.
+TEST_P(SessionTest, ReplayInAnotherFolderNamesTheFileTheGameCouldNotOpen) {
+  const std::string folder = std::string(DRELK_SOURCE_DIR) + "/examples/" + GetParam().game;
+  std::filesystem::remove_all(GetParam().game);
+  GetParam().reset();
+  SetFrameRoutine(GetParam().frame);
+  dt::SessionReport run;
+  {
+    const shell_test::Watchdog watchdog("the replay");
+    run = dt::ReplayFile(folder + "/session.drr");
+  }
+  EXPECT_FALSE(run.ok);
+  EXPECT_NE(run.error.find("out of step at frame 0"), std::string::npos) << run.error;
+  EXPECT_NE(run.error.find("the game could not open " + std::string(GetParam().game) + "/"), std::string::npos)
+      << run.error;
+  EXPECT_NE(run.error.find("No such file or directory"), std::string::npos) << run.error;
+  EXPECT_EQ(run.error.find("closed from the desktop"), std::string::npos) << run.error;
 }
 
 INSTANTIATE_TEST_SUITE_P(Games, SessionTest,
