@@ -3,9 +3,10 @@
 // - RenderFrame (clear, status line, two menu lines, a loaded text, present)
 //   against memset plus memcpy of one 800 x 600 x 4 frame; the target is
 //   1.25 times the yardstick's time.
-// - FillBox of the whole canvas against memset of the same bytes and
-//   SDL_FillRect on an 800 x 600 ARGB8888 SDL surface; the target is 0.9 of
-//   memset's rate.
+// - FillBox of the whole canvas, in four colours (bytes all equal or not),
+//   against memset of the same bytes and SDL_FillRect on an 800 x 600
+//   ARGB8888 SDL surface; the target is 0.95 of memset's rate for every
+//   colour.
 //
 // Layer: benchmark. Runs on the headless backend with frame capture off, so
 // the present is the core's own copy onto the primary surface.
@@ -80,20 +81,26 @@ void BM_MemsetMemcpyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_MemsetMemcpyFrame);
 
+// The colours of the clear: the demonstration's near black (bytes 0F 0F 0F
+// 00, not all equal), black (all bytes equal, memset's own case), white and
+// khaki.
+constexpr std::uint32_t kClearColours[] = {0x0F0F0F, 0x000000, 0xFFFFFF, 0x9CA864};
+
 void BM_FillBoxCanvas(benchmark::State& state) {
   if (!StartDisplay()) {
     state.SkipWithError("the headless display did not start");
     return;
   }
+  const std::uint32_t colour = kClearColours[state.range(0)];
   for (auto _ : state) {
-    FillBox(0, 0, kWidth, kHeight, ColorNearBlack);
+    FillBox(0, 0, kWidth, kHeight, colour);
     benchmark::ClobberMemory();
   }
-  if (ReadCanvasPixel(kWidth - 1, kHeight - 1) != ColorNearBlack) state.SkipWithError("the fill did not land");
+  if (ReadCanvasPixel(kWidth - 1, kHeight - 1) != colour) state.SkipWithError("the fill did not land");
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(kFrameBytes));
   StopDisplay();
 }
-BENCHMARK(BM_FillBoxCanvas);
+BENCHMARK(BM_FillBoxCanvas)->ArgName("colour")->DenseRange(0, 3);
 
 void BM_MemsetCanvas(benchmark::State& state) {
   std::vector<std::uint8_t> canvas(kFrameBytes);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <cwchar>
 
+#include "platform/kernels.h"
+
 namespace drelk::platform {
 
 struct PixelSpan {
@@ -25,48 +27,86 @@ inline Pixel* RowOf(const PixelSpan& span, int row) {
   return reinterpret_cast<Pixel*>(span.base + static_cast<std::ptrdiff_t>(row) * span.pitch);
 }
 
+// One run of `count` pixels of one value, the portable form: the C library's
+// fills (memset for a value whose bytes are all equal, its wide fill for
+// 32-bit patterns), and for a 16-bit pattern one short stretch laid by hand
+// and then doubled by copies, which run at the speed of memset where a
+// pixel-at-a-time loop does not.
 template <typename Pixel>
-void FillPixels(const PixelSpan& dest, std::uint32_t value) {
-  const Pixel pixel = static_cast<Pixel>(value);
-  const std::size_t rowBytes = static_cast<std::size_t>(dest.width) * sizeof(Pixel);
+void FillRunPortable(Pixel* at, std::size_t count, Pixel pixel) {
   std::uint8_t bytes[sizeof(Pixel)];
   std::memcpy(bytes, &pixel, sizeof(Pixel));
   bool oneByte = true;
   for (std::size_t i = 1; i < sizeof(Pixel); ++i) oneByte = oneByte && bytes[i] == bytes[0];
   if (oneByte) {
-    for (int y = 0; y < dest.height; ++y) std::memset(RowOf<std::uint8_t>(dest, y), bytes[0], rowBytes);
+    std::memset(at, bytes[0], count * sizeof(Pixel));
     return;
   }
   if constexpr (sizeof(Pixel) == sizeof(wchar_t)) {
-    // The C library's wide fill is its memset for 32-bit patterns: vector
-    // stores, where a pixel-at-a-time loop is not vectorised at -O2.
-    const auto wide = static_cast<wchar_t>(pixel);
-    if (dest.pitch == static_cast<int>(rowBytes)) {
-      std::wmemset(reinterpret_cast<wchar_t*>(RowOf<Pixel>(dest, 0)), wide,
-                   static_cast<std::size_t>(dest.width) * static_cast<std::size_t>(dest.height));
-      return;
-    }
-    for (int y = 0; y < dest.height; ++y)
-      std::wmemset(reinterpret_cast<wchar_t*>(RowOf<Pixel>(dest, y)), wide, static_cast<std::size_t>(dest.width));
-    return;
-  }
-  // A 16-bit pattern is laid once, then copied: the C library's copy runs at
-  // the speed of its memset, where a pixel-at-a-time store loop does not.
-  Pixel* first = RowOf<Pixel>(dest, 0);
-  std::fill_n(first, dest.width, pixel);
-  if (dest.pitch == static_cast<int>(rowBytes)) {
-    // Rows without padding are one run: double the filled part until done.
-    const std::size_t total = rowBytes * static_cast<std::size_t>(dest.height);
-    auto* base = reinterpret_cast<std::uint8_t*>(first);
-    std::size_t done = rowBytes;
+    std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(pixel), count);
+  } else {
+    const std::size_t total = count * sizeof(Pixel);
+    const std::size_t first = std::min<std::size_t>(count, 64);
+    std::fill_n(at, first, pixel);
+    auto* base = reinterpret_cast<std::uint8_t*>(at);
+    std::size_t done = first * sizeof(Pixel);
     while (done < total) {
       const std::size_t chunk = std::min(done, std::min(total - done, std::size_t{64} * 1024));
       std::memcpy(base + done, base + done - chunk, chunk);
       done += chunk;
     }
+  }
+}
+
+#if DRELK_X86_KERNELS
+// The x86-64 form: one string store (rep stos of the pixel's width), which
+// the processor turns into full-line writes; for a large run it is as fast as
+// memset whatever the value, where the wide fill has no such path (a
+// 32-bit colour whose bytes differ ran at 0.88 of memset's speed). Short
+// runs, where the string store's start-up shows, take the portable form.
+template <typename Pixel>
+void FillRunX86(Pixel* at, std::size_t count, Pixel pixel) {
+  if (count * sizeof(Pixel) < 4096) {
+    FillRunPortable(at, count, pixel);
     return;
   }
-  for (int y = 1; y < dest.height; ++y) std::memcpy(RowOf<Pixel>(dest, y), first, rowBytes);
+  void* to = at;
+  if constexpr (sizeof(Pixel) == 1) {
+    asm volatile("rep stosb" : "+D"(to), "+c"(count) : "a"(pixel) : "memory");
+  } else if constexpr (sizeof(Pixel) == 2) {
+    asm volatile("rep stosw" : "+D"(to), "+c"(count) : "a"(pixel) : "memory");
+  } else {
+    asm volatile("rep stosl" : "+D"(to), "+c"(count) : "a"(pixel) : "memory");
+  }
+}
+#endif
+
+template <typename Pixel>
+inline void FillRun(Pixel* at, std::size_t count, Pixel pixel) {
+#if DRELK_X86_KERNELS
+  FillRunX86(at, count, pixel);
+#else
+  FillRunPortable(at, count, pixel);
+#endif
+}
+
+// A rectangle of one value. Rows without padding between them are one run.
+template <typename Pixel>
+void FillPixels(const PixelSpan& dest, std::uint32_t value) {
+  const Pixel pixel = static_cast<Pixel>(value);
+  const std::size_t rowBytes = static_cast<std::size_t>(dest.width) * sizeof(Pixel);
+  Pixel* first = RowOf<Pixel>(dest, 0);
+  if (dest.pitch == static_cast<int>(rowBytes) || dest.height == 1) {
+    FillRun(first, static_cast<std::size_t>(dest.width) * static_cast<std::size_t>(dest.height), pixel);
+    return;
+  }
+  if constexpr (sizeof(Pixel) == 2) {
+    // Each 16-bit row is a copy of the first, laid once.
+    FillRun(first, static_cast<std::size_t>(dest.width), pixel);
+    for (int y = 1; y < dest.height; ++y) std::memcpy(RowOf<Pixel>(dest, y), first, rowBytes);
+  } else {
+    for (int y = 0; y < dest.height; ++y) FillRun(RowOf<Pixel>(dest, y), static_cast<std::size_t>(dest.width), pixel);
+  }
 }
 
 // Rows may overlap (a copy within one surface): memmove, in the safe order.

@@ -1,0 +1,105 @@
+// The colour fill's kernels on plain memory: the run fill in its chosen form
+// and in its portable form, and the rectangle fill over padded and unpadded
+// rows, each against a pixel-at-a-time loop, with guard bytes around the
+// target that must stay as they were.
+//
+// Layer: tests (platform, portable core).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "platform/ddraw/pixels.h"
+
+namespace {
+
+using drelk::platform::FillPixels;
+using drelk::platform::FillRun;
+using drelk::platform::FillRunPortable;
+using drelk::platform::PixelSpan;
+
+constexpr std::uint8_t kGuard = 0xA5;
+
+// Values whose bytes are all equal take memset's path, the others the wide
+// or string stores; 0 and all ones are the usual clears.
+constexpr std::uint32_t kValues[] = {0u, 0xFFFFFFFFu, 0x0F0F0F0Fu, 0x000F0F0Fu, 0x12345678u, 0xF81Fu};
+
+// Counts around the string store's threshold (4096 bytes) at every width.
+constexpr std::size_t kCounts[] = {0, 1, 2, 3, 7, 63, 64, 65, 1023, 1024, 1025, 2047, 2048, 2049, 4095, 4096, 4097, 480000};
+
+template <typename Pixel, typename Fill>
+void CheckRuns(Fill fill, const char* form) {
+  for (std::uint32_t value : kValues) {
+    const Pixel pixel = static_cast<Pixel>(value);
+    for (std::size_t count : kCounts) {
+      for (std::size_t misalign : {std::size_t{0}, sizeof(Pixel) == 1 ? std::size_t{3} : sizeof(Pixel)}) {
+        const std::size_t lead = 64 + misalign;
+        std::vector<std::uint8_t> memory(lead + count * sizeof(Pixel) + 64, kGuard);
+        auto* at = reinterpret_cast<Pixel*>(memory.data() + lead);
+        fill(at, count, pixel);
+        for (std::size_t i = 0; i < lead; ++i) ASSERT_EQ(memory[i], kGuard) << form << " wrote before the run";
+        for (std::size_t i = 0; i < count; ++i) {
+          Pixel got;
+          std::memcpy(&got, memory.data() + lead + i * sizeof(Pixel), sizeof(Pixel));
+          ASSERT_EQ(got, pixel) << form << ": " << 8 * sizeof(Pixel) << " bits, value 0x" << std::hex << value
+                                << std::dec << ", count " << count << ", pixel " << i;
+        }
+        for (std::size_t i = lead + count * sizeof(Pixel); i < memory.size(); ++i)
+          ASSERT_EQ(memory[i], kGuard) << form << " wrote past the run of " << count;
+      }
+    }
+  }
+}
+
+template <typename Pixel>
+void CheckBothForms() {
+  CheckRuns<Pixel>([](Pixel* at, std::size_t n, Pixel p) { FillRun(at, n, p); }, "chosen form");
+  CheckRuns<Pixel>([](Pixel* at, std::size_t n, Pixel p) { FillRunPortable(at, n, p); }, "portable form");
+}
+
+TEST(FillKernels, RunsSetEveryPixelAndNothingBeside) {
+  CheckBothForms<std::uint8_t>();
+  CheckBothForms<std::uint16_t>();
+  CheckBothForms<std::uint32_t>();
+}
+
+// A rectangle inside a larger surface (padded rows: only the rectangle's
+// pixels change) and a whole surface (rows back to back: one run).
+template <typename Pixel>
+void CheckRectangles() {
+  struct Case {
+    int surfaceWidth, surfaceHeight, left, top, width, height;
+  };
+  const Case cases[] = {{800, 600, 0, 0, 800, 600}, {800, 600, 10, 20, 300, 40}, {800, 600, 799, 599, 1, 1},
+                        {1500, 8, 0, 0, 1500, 8},   {1500, 8, 3, 1, 1400, 6},    {5, 3, 1, 1, 3, 1}};
+  for (const Case& c : cases) {
+    const int pitch = (c.surfaceWidth * static_cast<int>(sizeof(Pixel)) + 3) & ~3;
+    std::vector<std::uint8_t> memory(static_cast<std::size_t>(pitch) * c.surfaceHeight, kGuard);
+    const PixelSpan span{memory.data() + static_cast<std::ptrdiff_t>(c.top) * pitch +
+                             static_cast<std::ptrdiff_t>(c.left) * static_cast<int>(sizeof(Pixel)),
+                         pitch, c.width, c.height};
+    const std::uint32_t value = 0x12345678u;
+    FillPixels<Pixel>(span, value);
+    for (int y = 0; y < c.surfaceHeight; ++y) {
+      for (int x = 0; x < pitch / static_cast<int>(sizeof(Pixel)); ++x) {
+        Pixel got;
+        std::memcpy(&got, memory.data() + static_cast<std::size_t>(y) * pitch + x * sizeof(Pixel), sizeof(Pixel));
+        const bool inside = x >= c.left && x < c.left + c.width && y >= c.top && y < c.top + c.height;
+        Pixel guard;
+        std::memset(&guard, kGuard, sizeof guard);
+        ASSERT_EQ(got, inside ? static_cast<Pixel>(value) : guard)
+            << 8 * sizeof(Pixel) << " bits, surface " << c.surfaceWidth << " x " << c.surfaceHeight << ", rectangle "
+            << c.left << "," << c.top << " " << c.width << " x " << c.height << ", at " << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(FillKernels, RectanglesChangeOnlyTheirOwnPixels) {
+  CheckRectangles<std::uint8_t>();
+  CheckRectangles<std::uint16_t>();
+  CheckRectangles<std::uint32_t>();
+}
+
+}  // namespace
