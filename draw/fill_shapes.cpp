@@ -1,12 +1,15 @@
 // Fill-based outlines: one prepared DDBLTFX per call and one 1 x 1 colour
-// fill of the Canvas per traced point.
+// fill of the Canvas per traced point. Filled circles and ellipses: the
+// outline's extent on every row, then one colour fill per run of rows.
 //
 // Layer: system (drawing primitives). Needs the display's Canvas and the
 // screen globals. See draw/fill_shapes.h for the contract and its limits.
 #include "draw/fill_shapes.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "display/display.h"
 #include "display/screen.h"
@@ -67,4 +70,206 @@ void DrawEllipseFill(std::int32_t cx, std::int32_t cy, std::int32_t width, std::
   FillShape(colour, classic, [&](const TraceWindow& w, auto sink) {
     TraceEllipse(cx, cy, width, height, w, sink);
   });
+}
+
+// --- filled circles and ellipses
+
+namespace {
+
+// The outline's half-width on each row: for a row v rows from the centre,
+// the largest |X| among the outline's points with |Y| = v, or -1 where the
+// outline has no point on that row. Every outline is mirrored about both
+// axes, so a row's area inside it is the run from -hw to +hw.
+//
+// Outlines up to kTraceWalkLimit are traced once, the extents kept in a
+// table that grows to the largest made (no allocation per call after that).
+// Beyond it only the visible rows are asked for, each from the same closed
+// forms the tracer takes its points from there, by a binary search over the
+// one monotone family of points and one direct look-up in the other.
+class OutlineRows {
+ public:
+  // Extent(): the outline's largest |Y|.
+  std::int64_t Extent() const { return extent_; }
+
+  static OutlineRows Circle(std::int32_t radius) {
+    OutlineRows rows;
+    const std::int64_t r = std::llabs(std::int64_t{radius});
+    rows.extent_ = r;
+    rows.radius_ = radius;
+    rows.steps_ = static_cast<std::int64_t>(static_cast<double>(radius) / 1.414213562373);
+    if (rows.steps_ <= 0) {
+      rows.kind_ = Kind::kCross;  // the four axis points only
+    } else if (r <= kTraceWalkLimit) {
+      rows.Walk(r, [&](auto sink) { TraceCircle(0, 0, radius, TraceEverywhere, sink); });
+    } else {
+      rows.kind_ = Kind::kCircleForm;
+      rows.lastRow_ = trace_detail::CircleRow(r, rows.steps_);
+    }
+    return rows;
+  }
+
+  static OutlineRows Ellipse(std::int32_t width, std::int32_t height) {
+    OutlineRows rows;
+    const std::int64_t a = std::llabs(static_cast<std::int64_t>(width / 2));
+    const std::int64_t b = std::llabs(static_cast<std::int64_t>(height / 2));
+    rows.extent_ = b;
+    if (a <= kTraceWalkLimit && b <= kTraceWalkLimit) {
+      rows.Walk(b, [&](auto sink) { TraceEllipse(0, 0, width, height, TraceEverywhere, sink); });
+    } else {
+      rows.kind_ = Kind::kRoundedForm;
+      rows.rounded_ = RoundedEllipseForm{a, b};
+      rows.steps_ = rows.rounded_.LastColumn();
+      rows.lastRow_ = rows.rounded_.RowAt(rows.steps_);
+    }
+    return rows;
+  }
+
+  // The half-width at row offset v (0 <= v <= Extent()), or -1.
+  std::int64_t HalfWidth(std::int64_t v) const {
+    switch (kind_) {
+      case Kind::kTable: return Table()[static_cast<std::size_t>(v)];
+      case Kind::kCross: return v == 0 ? extent_ : v == extent_ ? 0 : -1;
+      case Kind::kCircleForm: return CircleHalfWidth(v);
+      case Kind::kRoundedForm: return RoundedHalfWidth(v);
+    }
+    return -1;
+  }
+
+ private:
+  enum class Kind { kTable, kCross, kCircleForm, kRoundedForm };
+
+  static std::vector<std::int64_t>& Table() {
+    static std::vector<std::int64_t> table;
+    return table;
+  }
+
+  template <class Trace>
+  void Walk(std::int64_t extent, Trace trace) {
+    kind_ = Kind::kTable;
+    std::vector<std::int64_t>& table = Table();
+    if (table.size() < static_cast<std::size_t>(extent) + 1) table.resize(static_cast<std::size_t>(extent) + 1);
+    std::fill_n(table.begin(), extent + 1, std::int64_t{-1});
+    trace([&](std::int64_t x, std::int64_t y) {
+      const std::int64_t v = y < 0 ? -y : y;
+      const std::int64_t h = x < 0 ? -x : x;
+      if (v <= extent && h > table[static_cast<std::size_t>(v)]) table[static_cast<std::size_t>(v)] = h;
+    });
+  }
+
+  // The largest t in [lo, hi] with row(t) >= v, for a row that does not
+  // grow with t; lo - 1 when there is none.
+  template <class Row>
+  static std::int64_t LastReaching(std::int64_t lo, std::int64_t hi, std::int64_t v, Row row) {
+    if (row(lo) < v) return lo - 1;
+    while (lo < hi) {
+      const std::int64_t mid = lo + (hi - lo + 1) / 2;
+      if (row(mid) >= v) lo = mid; else hi = mid - 1;
+    }
+    return lo;
+  }
+
+  // The circle beyond the walk: the axis points, the octant (x, row(x)) for
+  // x = 1 .. N and its mirror (row(x), x), and the closing pixel at N + 1
+  // when the octant ends two rows above the diagonal.
+  std::int64_t CircleHalfWidth(std::int64_t v) const {
+    const std::int64_t r = radius_;
+    auto row = [r](std::int64_t x) { return x == 0 ? r : trace_detail::CircleRow(r, x); };
+    std::int64_t best = v == 0 ? r : -1;
+    const std::int64_t x = LastReaching(0, steps_, v, row);
+    if (x >= 0 && row(x) == v && x > best) best = x;
+    if (v >= 1 && v <= steps_) best = std::max(best, trace_detail::CircleRow(r, v));
+    if (lastRow_ == steps_ + 2 && v == steps_ + 1) best = std::max(best, v);
+    return best;
+  }
+
+  // The rounded ellipse beyond the walk: (x, RowAt(x)) for x = 0 .. L and
+  // (ColumnAt(y), y) for y = 0 .. RowAt(L).
+  std::int64_t RoundedHalfWidth(std::int64_t v) const {
+    const RoundedEllipseForm& form = rounded_;
+    std::int64_t best = -1;
+    const std::int64_t x = LastReaching(0, steps_, v, [&](std::int64_t t) { return form.RowAt(t); });
+    if (x >= 0 && form.RowAt(x) == v) best = x;
+    if (v <= lastRow_) best = std::max(best, form.ColumnAt(v));
+    return best;
+  }
+
+  Kind kind_ = Kind::kCross;
+  std::int64_t extent_ = 0;
+  std::int64_t radius_ = 0;
+  std::int64_t steps_ = 0;
+  std::int64_t lastRow_ = 0;
+  RoundedEllipseForm rounded_{0, 0};
+};
+
+// The surface's size, or false when it has none to give.
+bool SurfaceSize(LPDIRECTDRAWSURFACE7 surface, std::int64_t& width, std::int64_t& height) {
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  if (surface->GetSurfaceDesc(&desc) != DD_OK) return false;
+  width = desc.dwWidth;
+  height = desc.dwHeight;
+  return true;
+}
+
+// Every row of the shape that crosses the surface, cut to it, as colour
+// fills: one fill for each run of rows whose cut spans are the same.
+void FillRows(std::int32_t cx, std::int32_t cy, const OutlineRows& rows, std::uint32_t colour,
+              LPDIRECTDRAWSURFACE7 surface) {
+  if (!AppActive || !surface) return;
+  std::int64_t width = 0;
+  std::int64_t height = 0;
+  if (!SurfaceSize(surface, width, height) || width <= 0 || height <= 0) return;
+  const std::int64_t extent = rows.Extent();
+  const std::int64_t first = std::max<std::int64_t>(std::int64_t{cy} - extent, 0);
+  const std::int64_t last = std::min<std::int64_t>(std::int64_t{cy} + extent, height - 1);
+  if (first > last) return;
+  DDBLTFX fx;
+  std::memset(&fx, 0, sizeof fx);
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = colour;
+  RECT run{0, 0, 0, 0};
+  bool open = false;
+  auto flush = [&] {
+    if (open) surface->Blt(&run, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    open = false;
+  };
+  for (std::int64_t y = first; y <= last; ++y) {
+    const std::int64_t v = y < cy ? cy - y : y - cy;
+    const std::int64_t hw = rows.HalfWidth(v);
+    const std::int64_t left = std::max<std::int64_t>(std::int64_t{cx} - hw, 0);
+    const std::int64_t right = std::min<std::int64_t>(std::int64_t{cx} + hw + 1, width);
+    if (hw < 0 || left >= right) {
+      flush();
+      continue;
+    }
+    if (open && run.left == left && run.right == right) {
+      run.bottom = static_cast<LONG>(y + 1);
+      continue;
+    }
+    flush();
+    run = RECT{static_cast<LONG>(left), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(y + 1)};
+    open = true;
+  }
+  flush();
+}
+
+}  // namespace
+
+void FillCircle(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour) {
+  FillCircleOn(cx, cy, radius, colour, Canvas);
+}
+
+void FillCircleOn(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour,
+                  LPDIRECTDRAWSURFACE7 surface) {
+  FillRows(cx, cy, OutlineRows::Circle(radius), colour, surface);
+}
+
+void FillEllipse(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height, std::uint32_t colour) {
+  FillEllipseOn(cx, cy, width, height, colour, Canvas);
+}
+
+void FillEllipseOn(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height, std::uint32_t colour,
+                   LPDIRECTDRAWSURFACE7 surface) {
+  FillRows(cx, cy, OutlineRows::Ellipse(width, height), colour, surface);
 }

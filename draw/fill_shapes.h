@@ -20,8 +20,27 @@
 
 #include <cstdint>
 
+#include "platform/ddraw/ddraw.h"
+
 DRELK_API void DrawLineFill(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                   std::uint32_t colour);
 DRELK_API void DrawCircleFill(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
 DRELK_API void DrawEllipseFill(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
                      std::uint32_t colour);
+
+// Filled circles and ellipses, with the arguments of DrawCircle32 and
+// DrawEllipse32: every pixel on or inside the outline those trace (on each
+// row, the run from the outline's leftmost point on that row to its
+// rightmost), so an outline drawn over a filled shape of the same arguments
+// adds no pixel. Drawn as colour fills, so at 8, 16 and 32 bits alike (the
+// colour a pixel value of the surface's format), one fill for each run of
+// rows whose spans are the same, each cut to the surface (nothing is
+// refused for reaching past an edge). Nothing is drawn while AppActive is
+// clear. The On forms draw on the given surface.
+DRELK_API void FillCircle(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
+DRELK_API void FillCircleOn(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour,
+                            LPDIRECTDRAWSURFACE7 surface);
+DRELK_API void FillEllipse(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
+                           std::uint32_t colour);
+DRELK_API void FillEllipseOn(std::int32_t cx, std::int32_t cy, std::int32_t width, std::int32_t height,
+                             std::uint32_t colour, LPDIRECTDRAWSURFACE7 surface);

@@ -342,6 +342,26 @@ void TraceCircle(std::int32_t cx, std::int32_t cy, std::int32_t radius, const Tr
   }
 }
 
+// The rounded ellipse's samples in closed form: the row of column x (0 <= x
+// <= a) and the column of row y (0 <= y <= b), and the last column sampled
+// by rows.
+struct RoundedEllipseForm {
+  std::int64_t a, b;
+  std::int64_t RowAt(std::int64_t x) const {
+    return b == 0 ? 0 : a == 0 ? b : trace_detail::RoundedOffset(b, a, x);
+  }
+  std::int64_t ColumnAt(std::int64_t y) const {
+    return a == 0 ? 0 : b == 0 ? a : trace_detail::RoundedOffset(a, b, y);
+  }
+  std::int64_t LastColumn() const {
+    if (a == 0) return 0;
+    const double a2 = static_cast<double>(a) * static_cast<double>(a);
+    const double b2 = static_cast<double>(b) * static_cast<double>(b);
+    const std::int64_t last = static_cast<std::int64_t>(a2 / std::sqrt(a2 + b2));
+    return last > a ? a : last;
+  }
+};
+
 // The rounded ellipse with semi-axes a and b: a monotone figure from (0, b) to
 // (a, 0) in each quadrant, mirrored four ways like the two-region steps. The
 // columns 0 .. min(a, N1 + 1) take the row nearest the curve, then the rows
@@ -353,27 +373,22 @@ void TraceCircle(std::int32_t cx, std::int32_t cy, std::int32_t radius, const Tr
 template <class Sink>
 void TraceRoundedEllipse(std::int64_t mx, std::int64_t my, std::int64_t a, std::int64_t b,
                          const TraceWindow& window, Sink&& sink) {
-  using trace_detail::RoundedOffset;
   auto emit4 = [&](std::int64_t x, std::int64_t y) {
     sink(mx + x, my + y);
     sink(mx + x, my - y);
     sink(mx - x, my - y);
     sink(mx - x, my + y);
   };
-  auto rowAt = [&](std::int64_t x) { return b == 0 ? 0 : a == 0 ? b : RoundedOffset(b, a, x); };
-  auto columnAt = [&](std::int64_t y) { return a == 0 ? 0 : b == 0 ? a : RoundedOffset(a, b, y); };
-  const double a2 = static_cast<double>(a) * static_cast<double>(a);
-  const double b2 = static_cast<double>(b) * static_cast<double>(b);
-  std::int64_t lastColumn = a == 0 ? 0 : static_cast<std::int64_t>(a2 / std::sqrt(a2 + b2));
-  if (lastColumn > a) lastColumn = a;
+  const RoundedEllipseForm form{a, b};
+  const std::int64_t lastColumn = form.LastColumn();
 
   trace_detail::Span spans[2];
   trace_detail::MirrorSpans(mx, window.left, window.right, spans);
   trace_detail::ForEachInSpans(spans, 2, 0, lastColumn, false,
-                               [&](std::int64_t x) { emit4(x, rowAt(x)); });
+                               [&](std::int64_t x) { emit4(x, form.RowAt(x)); });
   trace_detail::MirrorSpans(my, window.top, window.bottom, spans);
-  trace_detail::ForEachInSpans(spans, 2, 0, rowAt(lastColumn), true,
-                               [&](std::int64_t y) { emit4(columnAt(y), y); });
+  trace_detail::ForEachInSpans(spans, 2, 0, form.RowAt(lastColumn), true,
+                               [&](std::int64_t y) { emit4(form.ColumnAt(y), y); });
 }
 
 // True for the semi-axes whose figure the two-region steps trace: all but
