@@ -2,7 +2,9 @@
 // DrawCircle32, DrawEllipse32) against Allegro 4's line, circle and ellipse on
 // a 32-bit memory bitmap and SDL2_gfx's lineColor, circleColor and
 // ellipseColor on an 800 x 600 ARGB8888 surface through a software renderer;
-// and the fill-based twins against the direct ones. All on 800 x 600 at 32
+// and the fill-based twins against the direct ones; FillCircle and
+// FillEllipse against Allegro 4's circlefill and ellipsefill and SDL2_gfx's
+// filled forms (target: at least 3 times Allegro). All on 800 x 600 at 32
 // bits; Drelk's canvas is the headless display's.
 //
 // Layer: benchmarks. Needs the peers (Allegro 4, SDL2, SDL2_gfx) and Google
@@ -14,6 +16,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -188,6 +191,70 @@ void BM_DrelkDrawEllipseFill(benchmark::State& state) {
   Rate(state, EllipsePoints());
 }
 
+// --- filled circles and ellipses, against Allegro 4's circlefill and
+// ellipsefill and SDL2_gfx's filledCircleColor and filledEllipseColor. Rates
+// in pixels per second, the pixels of Drelk's filled figure.
+
+double FilledPixels(bool circle) {
+  std::vector<std::pair<std::int64_t, std::int64_t>> rows(601, {1 << 30, -(1 << 30)});
+  auto sink = [&](std::int64_t x, std::int64_t y) {
+    auto& r = rows[static_cast<std::size_t>(y - kCentreY + 300)];
+    r.first = std::min(r.first, x);
+    r.second = std::max(r.second, x);
+  };
+  if (circle)
+    TraceCircle(kCentreX, kCentreY, kRadius, TraceEverywhere, sink);
+  else
+    TraceEllipse(kCentreX, kCentreY, kEllipseWidth, kEllipseHeight, TraceEverywhere, sink);
+  double total = 0;
+  for (const auto& r : rows)
+    if (r.second >= r.first) total += static_cast<double>(r.second - r.first + 1);
+  return total;
+}
+
+void BM_DrelkFillCircle(benchmark::State& state) {
+  for (auto _ : state) {
+    FillCircle(kCentreX, kCentreY, kRadius, 0xFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, FilledPixels(true));
+}
+void BM_AllegroCircleFill(benchmark::State& state) {
+  for (auto _ : state) {
+    circlefill(AllegroCanvas, kCentreX, kCentreY, kRadius, 0xFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, FilledPixels(true));
+}
+void BM_Sdl2GfxFilledCircleColor(benchmark::State& state) {
+  for (auto _ : state) {
+    filledCircleColor(SdlRenderer, kCentreX, kCentreY, kRadius, 0xFFFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, FilledPixels(true));
+}
+void BM_DrelkFillEllipse(benchmark::State& state) {
+  for (auto _ : state) {
+    FillEllipse(kCentreX, kCentreY, kEllipseWidth, kEllipseHeight, 0xFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, FilledPixels(false));
+}
+void BM_AllegroEllipseFill(benchmark::State& state) {
+  for (auto _ : state) {
+    ellipsefill(AllegroCanvas, kCentreX, kCentreY, kEllipseWidth / 2, kEllipseHeight / 2, 0xFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, FilledPixels(false));
+}
+void BM_Sdl2GfxFilledEllipseColor(benchmark::State& state) {
+  for (auto _ : state) {
+    filledEllipseColor(SdlRenderer, kCentreX, kCentreY, kEllipseWidth / 2, kEllipseHeight / 2, 0xFFFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, FilledPixels(false));
+}
+
 BENCHMARK(BM_DrelkDrawLine32);
 BENCHMARK(BM_AllegroLine);
 BENCHMARK(BM_Sdl2GfxLineColor);
@@ -200,6 +267,12 @@ BENCHMARK(BM_DrelkDrawEllipse32);
 BENCHMARK(BM_AllegroEllipse);
 BENCHMARK(BM_Sdl2GfxEllipseColor);
 BENCHMARK(BM_DrelkDrawEllipseFill);
+BENCHMARK(BM_DrelkFillCircle);
+BENCHMARK(BM_AllegroCircleFill);
+BENCHMARK(BM_Sdl2GfxFilledCircleColor);
+BENCHMARK(BM_DrelkFillEllipse);
+BENCHMARK(BM_AllegroEllipseFill);
+BENCHMARK(BM_Sdl2GfxFilledEllipseColor);
 
 bool StartDrelk() { return StartHeadlessDisplay(32); }
 
