@@ -5,6 +5,7 @@
 #include "display/bitmap.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -215,6 +216,63 @@ const char* DrawWhole(HANDLE file, std::uint32_t bytes, const BitmapShape& shape
   return nullptr;
 }
 
+// A picture ready to be written: the headers, and the rows from the locked
+// pixels, bottom row first, through a row buffer with its padding.
+struct SavedPicture {
+  const std::uint8_t* head;
+  std::uint32_t headBytes;
+  const std::uint8_t* pixels;
+  std::int64_t pitch, x, y, w, h;
+  int bytesPerPixel;
+  std::uint8_t* row;
+  std::uint32_t paddedRow;
+};
+
+bool WritePicture(HANDLE file, const SavedPicture& p) {
+  Writer out{file};
+  out.Write(p.head, p.headBytes);
+  const auto rowBytes = static_cast<std::size_t>(p.w) * static_cast<std::size_t>(p.bytesPerPixel);
+  for (std::int64_t r = p.y + p.h - 1; r >= p.y && out.ok; --r) {
+    const std::uint8_t* in = p.pixels + r * p.pitch + p.x * p.bytesPerPixel;
+    if (p.bytesPerPixel == 2) {
+      // An uncompressed 16-bit file means 5:5:5: green loses its low bit.
+      for (std::int64_t i = 0; i < p.w; ++i) {
+        const std::uint32_t v = U16(in + 2 * i);
+        Put16(p.row + 2 * i, ((v >> 1) & 0x7FE0) | (v & 0x001F));
+      }
+    } else {
+      std::memcpy(p.row, in, rowBytes);
+    }
+    out.Write(p.row, p.paddedRow);
+  }
+  return out.ok;
+}
+
+// The file the handle is open on, every link followed; the name as given
+// when that cannot be told.
+std::string FinalPath(HANDLE file, const char* fileName) {
+  char path[4096];
+  const DWORD length = GetFinalPathNameByHandleA(file, path, sizeof path, FILE_NAME_NORMALIZED);
+  return length > 0 && length < sizeof path ? std::string(path, length) : std::string(fileName);
+}
+
+// A new file beside target, in the same folder, under a name of our own
+// (target's name, ".~", a number, ".tmp"); its name in *name. The model, if
+// any, gives it its permissions. INVALID_HANDLE_VALUE, with the last error
+// of the refusal, when the folder takes no new file.
+HANDLE CreateBeside(const std::string& target, HANDLE model, std::string* name) {
+  static std::uint32_t counter = 0;
+  const auto clock = static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".~%08x.tmp", static_cast<unsigned>(clock * 2654435761u + ++counter));
+    *name = target + suffix;
+    HANDLE file = CreateFileA(name->c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, model);
+    if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+  }
+  return INVALID_HANDLE_VALUE;
+}
+
 }  // namespace
 
 LPDIRECTDRAWPALETTE CreateDirectDrawPalette(LPDIRECTDRAW7 directDraw, const char* fileName) {
@@ -357,32 +415,38 @@ bool SaveBitmapFile(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t
   std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[paddedRow]());
   if (!row) return false;
 
-  // Written beside the old file, renamed over it only once complete.
-  const std::string temporary = std::string(fileName) + ".new";
-  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  Writer out{file};
-  out.Write(head, offBits);
-  const auto* pixels = static_cast<const std::uint8_t*>(out.ok ? LockSurface(surface) : nullptr);
-  if (pixels) {
-    for (std::int64_t r = cy + ch - 1; r >= cy && out.ok; --r) {
-      const std::uint8_t* in = pixels + r * pitch + cx * bytesPerPixel;
-      if (bytesPerPixel == 2) {
-        // An uncompressed 16-bit file means 5:5:5: green loses its low bit.
-        for (std::int64_t i = 0; i < cw; ++i) {
-          const std::uint32_t v = U16(in + 2 * i);
-          Put16(row.get() + 2 * i, ((v >> 1) & 0x7FE0) | (v & 0x001F));
-        }
-      } else {
-        std::memcpy(row.get(), in, rowBytes);
-      }
-      out.Write(row.get(), paddedRow);
+  // The pixels are taken first: a surface that cannot be read touches no file.
+  const auto* pixels = static_cast<const std::uint8_t*>(LockSurface(surface));
+  if (!pixels) return false;
+  const SavedPicture picture{head, offBits, pixels, pitch, cx, cy, cw, ch, bytesPerPixel, row.get(), paddedRow};
+
+  // The picture goes where the name leads, through a link to its target. It
+  // is written into a new file of our own beside the target (never a name
+  // another file may hold, never through a link planted there), which takes
+  // the old file's permissions and is renamed over it once complete: every
+  // failure leaves the old file whole. Where the folder refuses a new file,
+  // an existing file is written in place, as a plain create-and-replace
+  // would have written it.
+  HANDLE old = CreateFileA(fileName, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  const bool exists = old != INVALID_HANDLE_VALUE;
+  const std::string target = exists ? FinalPath(old, fileName) : std::string(fileName);
+  std::string temporary;
+  HANDLE file = CreateBeside(target, exists ? old : nullptr, &temporary);
+  const DWORD refusal = GetLastError();
+  bool saved = false;
+  if (file != INVALID_HANDLE_VALUE) {
+    const bool written = WritePicture(file, picture);
+    const bool closed = CloseHandle(file);
+    saved = written && closed && MoveFileExA(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    if (!saved) DeleteFileA(temporary.c_str());
+  } else if (exists && (refusal == ERROR_ACCESS_DENIED || refusal == ERROR_WRITE_PROTECT)) {
+    file = CreateFileA(target.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      const bool written = WritePicture(file, picture) && SetEndOfFile(file);
+      saved = CloseHandle(file) && written;
     }
-    UnlockSurface(surface);
   }
-  const bool written = pixels && out.ok;
-  const bool closed = CloseHandle(file);
-  if (written && closed && MoveFileExA(temporary.c_str(), fileName, MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileA(temporary.c_str());
-  return false;
+  UnlockSurface(surface);
+  if (exists) CloseHandle(old);
+  return saved;
 }

@@ -42,10 +42,13 @@ DRELK_API LPDIRECTDRAWSURFACE7 LoadBitmapSurface(const char* fileName);
 
 // Writes the rectangle (x, y, w, h) of the surface as a bitmap file at the
 // display's depth. The rectangle is moved onto the surface when it starts
-// left of or above it, then cut at its right and bottom edges. The file is
-// written beside the old one and renamed over it once every byte is out, so
-// a failure leaves the old file whole. False (and no file) when the
-// rectangle is empty, the surface cannot be read or locked, or any write or
-// the rename fails.
+// left of or above it, then cut at its right and bottom edges. A link at
+// the name has its target written. The file is written into a new file of
+// the writer's own beside the target (made new, never through a link), with
+// the old file's permissions, and renamed over it once every byte is out, so
+// a failure leaves the old file whole. Where the folder takes no new file,
+// an existing file is written in place (a write that fails part-way then
+// leaves it cut). False (and no file) when the rectangle is empty, the
+// surface cannot be read or locked, or any write or the rename fails.
 DRELK_API bool SaveBitmapFile(std::int32_t x, std::int32_t y, std::int32_t w, std::int32_t h,
                     LPDIRECTDRAWSURFACE7 surface, const char* fileName);

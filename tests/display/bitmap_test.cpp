@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -35,6 +36,14 @@ namespace dt = drelk::testing;
 bool Exists(const char* path) {
   struct stat info {};
   return ::stat(path, &info) == 0;
+}
+
+// The names in a folder, sorted: what a save leaves behind.
+std::vector<std::string> NamesIn(const char* folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class BitmapTest : public drelk_test::DisplayTest {
@@ -162,7 +171,78 @@ TEST_F(BitmapTest, SavingOverAnExistingFileReplacesItWhole) {
   const Bytes file = ReadWholeFile("shot.bmp");
   EXPECT_EQ(file.size(), 54u + 24u);
   EXPECT_EQ(Get32(file, 2), 78u);
-  EXPECT_FALSE(Exists("shot.bmp.new"));
+  EXPECT_EQ(NamesIn("."), std::vector<std::string>{"shot.bmp"});
+}
+
+// ---- Where the writer writes ------------------------------------------------
+
+// A link planted at the old fixed temporary name, and a game's own file of
+// that name: neither is written, moved or deleted.
+TEST_F(BitmapTest, NoOtherFileIsWrittenThroughTheTemporaryName) {
+  StartPainted(32);
+  const Bytes victim(100, 0x11);
+  const Bytes own(200, 0x22);
+  ASSERT_TRUE(WriteWholeFile("victim.bin", victim));
+  ASSERT_EQ(::symlink("victim.bin", "screen.bmp.new"), 0);
+  ASSERT_TRUE(WriteWholeFile("shot.bmp.new", own));
+  ASSERT_TRUE(SaveBitmapFile(0, 0, 3, 2, Canvas, "screen.bmp"));
+  ASSERT_TRUE(SaveBitmapFile(0, 0, 3, 2, Canvas, "shot.bmp"));
+  EXPECT_EQ(ReadWholeFile("victim.bin"), victim);
+  EXPECT_EQ(ReadWholeFile("shot.bmp.new"), own);
+  EXPECT_TRUE(std::filesystem::is_symlink("screen.bmp.new"));
+  EXPECT_EQ(ReadWholeFile("screen.bmp").size(), 78u);
+  EXPECT_EQ(ReadWholeFile("shot.bmp").size(), 78u);
+  EXPECT_EQ(NamesIn("."),
+            (std::vector<std::string>{"screen.bmp", "screen.bmp.new", "shot.bmp", "shot.bmp.new", "victim.bin"}));
+}
+
+// A link at the name: its target is written (in the target's folder), the
+// link stays a link.
+TEST_F(BitmapTest, ALinkAtTheNameHasItsTargetWritten) {
+  StartPainted(32);
+  ASSERT_EQ(::mkdir("shots", 0755), 0);
+  ASSERT_TRUE(WriteWholeFile("shots/real.bmp", Bytes(5000, 0xEE)));
+  ASSERT_EQ(::symlink("shots/real.bmp", "screen.bmp"), 0);
+  ASSERT_TRUE(SaveBitmapFile(0, 0, 3, 2, Canvas, "screen.bmp"));
+  EXPECT_TRUE(std::filesystem::is_symlink("screen.bmp"));
+  EXPECT_EQ(ReadWholeFile("shots/real.bmp").size(), 78u);
+  EXPECT_EQ(NamesIn("shots"), std::vector<std::string>{"real.bmp"});
+  EXPECT_EQ(NamesIn("."), (std::vector<std::string>{"screen.bmp", "shots"}));
+}
+
+TEST_F(BitmapTest, TheOldFileKeepsItsPermissions) {
+  StartPainted(32);
+  for (mode_t mode : {0600u, 0640u, 0666u}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(WriteWholeFile("shot.bmp", Bytes(10, 0)));
+    ASSERT_EQ(::chmod("shot.bmp", mode), 0);
+    ASSERT_TRUE(SaveBitmapFile(0, 0, 3, 2, Canvas, "shot.bmp"));
+    struct stat info {};
+    ASSERT_EQ(::stat("shot.bmp", &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, mode);
+    EXPECT_EQ(info.st_size, 78);
+  }
+}
+
+// A folder that takes no new file (read-only, or not ours): an existing
+// writable file is written in place, the same file; with none there, no save.
+TEST_F(BitmapTest, AFolderThatRefusesNewFilesHasTheOldFileWrittenInPlace) {
+  StartPainted(32);
+  ASSERT_TRUE(WriteWholeFile("shot.bmp", Bytes(5'000'000, 0xEE)));
+  struct stat before {};
+  ASSERT_EQ(::stat("shot.bmp", &before), 0);
+  dt::FailNextCall("CreateFileA(CREATE_NEW)");
+  ASSERT_TRUE(SaveBitmapFile(0, 0, 3, 2, Canvas, "shot.bmp"));
+  struct stat after {};
+  ASSERT_EQ(::stat("shot.bmp", &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  const Bytes file = ReadWholeFile("shot.bmp");
+  ASSERT_EQ(file.size(), 78u);
+  EXPECT_EQ(FilePixel(file, 0, 0), drelk_test::ReadPixels(Canvas).At(0, 0));
+
+  dt::FailNextCall("CreateFileA(CREATE_NEW)");
+  EXPECT_FALSE(SaveBitmapFile(0, 0, 3, 2, Canvas, "new.bmp"));
+  EXPECT_EQ(NamesIn("."), std::vector<std::string>{"shot.bmp"});
 }
 
 // ---- The writer's refusals --------------------------------------------------
@@ -184,7 +264,7 @@ TEST_P(SaveRefused, FalseAndTheOldFileStaysWhole) {
   if (c.failCall) dt::FailCallAfter(c.failCall, c.successesFirst);
   EXPECT_FALSE(SaveBitmapFile(c.x, c.y, c.w, c.h, Canvas, "shot.bmp"));
   EXPECT_EQ(ReadWholeFile("shot.bmp"), old);
-  EXPECT_FALSE(Exists("shot.bmp.new"));
+  EXPECT_EQ(NamesIn("."), std::vector<std::string>{"shot.bmp"});
   // Nothing stays locked: the canvas takes a frame as before.
   EXPECT_NE(LockSurface(Canvas), nullptr);
   UnlockSurface(Canvas);
