@@ -11,6 +11,13 @@
 // own exports none of Drelk's names.
 #pragma once
 
+// The public headers are C++20. A game states the standard it builds with
+// (-std=c++20 or later; CMake's drelk::drelk asks for at least C++20 and
+// keeps a later one), and an older one stops here with the reason.
+#if __cplusplus < 202002L
+#error "Drelk needs C++20 or later: build the game with -std=c++20 (or a later standard)"
+#endif
+
 #if defined(DRELK_STATIC)
 #define DRELK_API
 #else

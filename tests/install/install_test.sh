@@ -3,7 +3,7 @@
 # out of tree against it the way a user would, and runs it headless.
 #   install_test.sh cmake|pkg-config BUILD_DIR SOURCE_DIR CXX [CXXFLAGS...]
 # cmake: find_package(drelk) in the consumer's own CMake project.
-# pkg-config: g++ main.cpp $(pkg-config --cflags --libs drelk), as the README says.
+# pkg-config: g++ -std=c++20 main.cpp $(pkg-config --cflags --libs drelk), as the README says.
 # CXXFLAGS: what the library was built with that its users need too (the
 # sanitizers under the asan preset).
 # Also checks that the installed demonstration finds the installed library.
@@ -55,9 +55,20 @@ case "$mode" in
     static=()
     [ "$shared" = 1 ] || static=(--static)
     # shellcheck disable=SC2046
-    (cd "$tmp" && "$cxx" "${flags[@]}" "$src/tests/install/consumer/main.cpp" -o consumer \
+    (cd "$tmp" && "$cxx" -std=c++20 "${flags[@]}" "$src/tests/install/consumer/main.cpp" -o consumer \
       $(PKG_CONFIG_PATH="$libdir" pkg-config "${static[@]}" --cflags --libs drelk))
     program=$tmp/consumer
+    # The flags keep the standard a game asked for: a later one stays, an
+    # earlier one stops with the reason.
+    cflags=$(PKG_CONFIG_PATH="$libdir" pkg-config --cflags drelk)
+    printf '#include <drelk/drelk.h>\nstatic_assert(__cplusplus > 202002L, "the standard was lowered");\n' >"$tmp/later.cpp"
+    # shellcheck disable=SC2086
+    "$cxx" -std=c++2b -fsyntax-only "$tmp/later.cpp" $cflags || { echo "pkg-config drelk lowered C++23"; exit 1; }
+    # shellcheck disable=SC2086
+    if "$cxx" -std=c++17 -fsyntax-only "$tmp/later.cpp" $cflags 2>"$tmp/older.log"; then
+      echo "C++17 compiled the public headers"; exit 1
+    fi
+    grep -q 'Drelk needs C++20 or later' "$tmp/older.log" || { echo "C++17 was refused without the reason:"; head -5 "$tmp/older.log"; exit 1; }
     ;;
   *) echo "usage: $0 cmake|pkg-config BUILD_DIR SOURCE_DIR CXX [CXXFLAGS...]" >&2; exit 2 ;;
 esac

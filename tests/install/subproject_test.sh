@@ -13,18 +13,13 @@ src=$(readlink -f "$2")
 cxx=$3
 tmp=$(mktemp -d /tmp/drelk-subproject.XXXXXX)
 trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/tree_copy.sh"
 
 args=(-DDRELK_WAY="$way")
 case "$way" in
   add_subdirectory) args+=(-DDRELK_SOURCE="$src") ;;
   FetchContent)
-    mkdir "$tmp/origin"
-    if git -C "$src" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-      (cd "$src" && git ls-files -z --cached --others --exclude-standard | xargs -0 -r tar -cf - --no-recursion 2>/dev/null) |
-        tar -xf - -C "$tmp/origin"
-    else
-      tar -C "$src" --exclude=./build -cf - . | tar -xf - -C "$tmp/origin"
-    fi
+    copy_tree "$src" "$tmp/origin"
     git -C "$tmp/origin" init -q
     git -C "$tmp/origin" add -A
     git -C "$tmp/origin" -c user.name=test -c user.email=test@localhost commit -qm "Drelk as it is"
