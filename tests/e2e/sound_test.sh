@@ -3,7 +3,10 @@
 # "disk" audio driver, which writes what the device would play to a file.
 # The written tone must be 440 Hz, at the level the volume sets, on both
 # channels. Then the demonstration runs with no audio device at all: the
-# silent driver serves, saying so in one line, and Esc still ends it.
+# silent driver serves, saying so in one line, and Esc still ends it. And a
+# device that goes away while the tone plays (the disk driver writing to
+# /dev/full, whose writes fail): the window's own event pump notices, the
+# silent driver takes over with one line, and Esc still ends it.
 #
 # Layer: tests (end to end), under a private Xvfb with the SDL2 backend.
 source "$(dirname "$0")/lib.sh" "$@"
@@ -55,28 +58,34 @@ if ok and any(left[i] != right[i] for i in part):
 sys.exit(0 if ok else 1)
 PY
 
+# run_and_quit LABEL SECONDS [PROGRAM]: runs the program (the game by default)
+# for a while, ends it with Esc, and wants exit status 0.
+run_and_quit() {
+  start_game ${3:+"$3"}
+  wait_window >/dev/null
+  sleep "$2"
+  press Escape
+  wait_game 10
+  [ "$E2E_STATUS" = 0 ] || fail "$1: exit status $E2E_STATUS"
+}
+
 # ALSA itself, which on a machine without a sound card fails to open and
 # would print its own account of it: nothing on stderr but our lines (where
 # the machine has a card, the sound plays and there is nothing at all).
 export SDL_AUDIODRIVER=alsa
-start_game
-wait_window >/dev/null
-sleep 0.5
-press Escape
-wait_game 10
-[ "$E2E_STATUS" = 0 ] || fail "ALSA: exit status $E2E_STATUS"
+run_and_quit ALSA 0.5
 others=$(grep -vc '^drelk: ' "$E2E_TMP/game.err")
 [ "$others" = 0 ] || fail "ALSA: $others lines on stderr besides ours: $(grep -v '^drelk: ' "$E2E_TMP/game.err" | head -3)"
 
 # No audio device at all: SDL is given a driver that does not exist.
 export SDL_AUDIODRIVER=none-such
 unset SDL_DISKAUDIOFILE
-start_game
-wait_window >/dev/null
-sleep 0.5
-press Escape
-wait_game 10
-[ "$E2E_STATUS" = 0 ] || fail "no device: exit status $E2E_STATUS"
+run_and_quit "no device" 0.5
 lines=$(grep -c 'silent driver' "$E2E_TMP/game.err")
 [ "$lines" = 1 ] || fail "no device: $lines lines about the silent driver, expected 1"
+
+export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full
+run_and_quit "device gone" 1 "$tone_example"
+lines=$(grep -c '^drelk: the sound device went away; playing on the silent driver$' "$E2E_TMP/game.err")
+[ "$lines" = 1 ] || fail "device gone: $lines lines about it, expected 1: $(grep '^drelk' "$E2E_TMP/game.err")"
 finish

@@ -18,13 +18,18 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 
 #include "platform/backend/audio.h"
+#include "platform/backend/sdl2/sdl2_audio.h"
 #include "platform/backend/sdl2/sdl2_subsystems.h"
 
 namespace drelk::platform {
+
+extern const AudioDriver kSilentAudioDriver;
 
 namespace {
 
@@ -85,6 +90,11 @@ HeldAudioSubsystem& HeldAudio() {
   return held;
 }
 
+class Sdl2Audio;
+// The one device that is open (or stands in silence for one that went), for
+// the device events; the program's thread only.
+Sdl2Audio* g_open = nullptr;
+
 class Sdl2Audio final : public AudioBackend {
  public:
   ~Sdl2Audio() override { Close(); }
@@ -96,51 +106,113 @@ class Sdl2Audio final : public AudioBackend {
     if (!Sdl2StartSubsystem(SDL_INIT_AUDIO, why)) return AudioOpen::NoDevice;
     pull_ = pull;
     context_ = context;
+    format_ = wanted;
+    if (!OpenDevice(SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE, why)) {
+      HeldAudio().Keep();
+      return AudioOpen::NoDevice;
+    }
+    started_ = true;
+    g_open = this;
+    if (got) *got = format_;
+    return AudioOpen::Opened;
+  }
+
+  void Close() override {
+    if (!started_) return;
+    if (g_open == this) g_open = nullptr;
+    if (device_ != 0) SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    if (stand_in_) stand_in_->Close();
+    stand_in_.reset();
+    started_ = false;
+    Sdl2StopSubsystem(SDL_INIT_AUDIO);
+  }
+
+  // SDL's device-removed event for output device `which`.
+  void DeviceRemoved(SDL_AudioDeviceID which) {
+    if (device_ == 0 || which != device_) return;
+    SDL_CloseAudioDevice(device_);
+    device_ = 0;
+    if (!stand_in_) stand_in_.reset(kSilentAudioDriver.create());
+    std::string why;
+    if (stand_in_ && stand_in_->Open(format_, pull_, context_, nullptr, &why) == AudioOpen::Opened) {
+      std::fprintf(stderr, "drelk: the sound device went away; playing on the silent driver\n");
+    } else {
+      std::fprintf(stderr, "drelk: the sound device went away; nothing plays (%s)\n", why.c_str());
+    }
+  }
+
+  // SDL's device-added event: a device to play on again, at the rate the
+  // mixer already mixes for.
+  void DeviceAdded() {
+    if (device_ != 0) return;
+    if (stand_in_) stand_in_->Close();
+    std::string why;
+    const QuietAlsa quiet;
+    if (OpenDevice(SDL_AUDIO_ALLOW_SAMPLES_CHANGE, &why)) {
+      std::fprintf(stderr, "drelk: a sound device came; playing on it\n");
+      return;
+    }
+    if (stand_in_) stand_in_->Open(format_, pull_, context_, nullptr, &why);
+  }
+
+ private:
+  // Opens SDL's default device in format_ and starts it; format_ then holds
+  // what the device plays.
+  bool OpenDevice(int allowedChanges, std::string* why) {
     SDL_AudioSpec want{};
-    want.freq = wanted.rate;
+    want.freq = format_.rate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = kSdl2BlockFrames;
     want.callback = Sdl2AudioCallback;
     want.userdata = this;
     SDL_AudioSpec have{};
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE);
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, allowedChanges);
     if (device_ == 0) {
       if (why) *why = std::string("SDL_OpenAudioDevice: ") + SDL_GetError();
-      HeldAudio().Keep();
-      return AudioOpen::NoDevice;
+      return false;
     }
-    if (got) {
-      got->rate = have.freq;
-      got->blockFrames = have.samples;
-    }
+    format_.rate = have.freq;
+    format_.blockFrames = have.samples;
     SDL_PauseAudioDevice(device_, 0);
-    return AudioOpen::Opened;
+    return true;
   }
 
-  void Close() override {
-    if (device_ == 0) return;
-    SDL_CloseAudioDevice(device_);
-    device_ = 0;
-    Sdl2StopSubsystem(SDL_INIT_AUDIO);
-  }
-
- private:
   static void Sdl2AudioCallback(void* userdata, Uint8* stream, int length) {
     auto* self = static_cast<Sdl2Audio*>(userdata);
     self->pull_(reinterpret_cast<std::int16_t*>(stream), length / static_cast<int>(2 * sizeof(std::int16_t)),
                 self->context_);
   }
 
+  bool started_ = false;  // the audio subsystem is ours to stop
   SDL_AudioDeviceID device_ = 0;
+  AudioFormat format_;
   AudioPull pull_ = nullptr;
   void* context_ = nullptr;
+  std::unique_ptr<AudioBackend> stand_in_;  // the silent driver, while no device plays
 };
 
 AudioBackend* CreateSdl2Audio() { return new (std::nothrow) Sdl2Audio; }
 
 }  // namespace
+
+void Sdl2AudioDeviceEvent(const SDL_AudioDeviceEvent& event) {
+  if (event.iscapture || !g_open) return;
+  if (event.type == SDL_AUDIODEVICEREMOVED) {
+    g_open->DeviceRemoved(event.which);
+  } else if (event.type == SDL_AUDIODEVICEADDED) {
+    g_open->DeviceAdded();
+  }
+}
+
+void Sdl2AudioTakeEvents() {
+  if (!g_open) return;
+  SDL_Event events[8];
+  int taken = 0;
+  while ((taken = SDL_PeepEvents(events, 8, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED)) > 0)
+    for (int i = 0; i < taken; ++i) Sdl2AudioDeviceEvent(events[i].adevice);
+}
 
 extern const AudioDriver kSdl2AudioDriver = {"sdl2", "SDL2 audio device", CreateSdl2Audio};
 

@@ -10,6 +10,7 @@
 // Windows types. Focus loss in full screen counts as minimising; each change
 // is posted once. The close request comes from SDL as a window close and
 // then a quit; one Close is posted for the pair.
+#include "platform/backend/sdl2/sdl2_audio.h"
 #include "platform/backend/sdl2/sdl2_video.h"
 #include "platform/win32/cp1251.h"
 #include "platform/win32/win32.h"
@@ -177,6 +178,10 @@ void Sdl2PumpEvents(Sdl2State& state) {
       case SDL_QUIT:
         if (!closePosted) Sdl2PostSimple(PlatformEvent::Kind::Close);
         closePosted = true;
+        break;
+      case SDL_AUDIODEVICEADDED:
+      case SDL_AUDIODEVICEREMOVED:
+        Sdl2AudioDeviceEvent(event.adevice);
         break;
       default:
         break;
