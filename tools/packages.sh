@@ -6,6 +6,9 @@ DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-d
 DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox clang libclang-rt-14-dev"
 # libgl1-mesa-dri: the GL renderer the game falls back to on a 30-bit desktop.
 DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES libgl1-mesa-dri"
+# x11-utils: xwininfo, which finds the fatal report's box; procps: pgrep -P,
+# the game under timeout(1).
+DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES x11-utils procps"
 # imagemagick goes without its recommended packages: those add fonts that
 # fontconfig would then prefer for "Arial".
 DRELK_TEST_PACKAGES_NO_RECOMMENDS="imagemagick"
