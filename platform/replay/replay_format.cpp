@@ -370,7 +370,14 @@ bool ReplayWriter::Open(const std::string& path, bool checksums, std::string* wh
   std::string part;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    part = target + "." + std::to_string(::getpid()) + (attempt ? "-" + std::to_string(attempt) : "") + ".part";
+    // Appended piece by piece: GCC 12 at -O3 takes `"-" + std::to_string(n)`
+    // inside the conditional for an overlapping copy (-Werror=restrict).
+    part = target + "." + std::to_string(::getpid());
+    if (attempt) {
+      part += '-';
+      part += std::to_string(attempt);
+    }
+    part += ".part";
     fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0 && errno != EEXIST) break;
   }
