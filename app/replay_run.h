@@ -31,4 +31,28 @@ DRELK_API SessionReport ReplayFile(const std::string& path, const SessionOptions
 // Records one run of WinMain into the file.
 DRELK_API SessionReport RecordRun(const std::string& path, const SessionOptions& options = {});
 
+// A capture of a replay into a video file (the name's extension picks the
+// format: .mp4, .webm, .mkv, .gif, .apng), through one run of WinMain on the
+// headless drivers; see platform/capture/capture.h. Options left 0 take the
+// format's defaults.
+struct CaptureOptions {
+  int fps = 0;
+  int scale = 1;
+  int quality = 0;
+};
+struct CaptureReport {
+  bool ok = false;  // the file was written whole
+  std::string error;
+  SessionReport session;       // the replay's
+  long long frames = 0;        // video frames written
+  long long audioFrames = 0;   // stereo frames of sound pulled from the mixer
+  int fps = 0;
+  int audioRate = 0;
+  int width = 0;
+  int height = 0;
+  unsigned long long fileBytes = 0;
+};
+DRELK_API CaptureReport CaptureFile(const std::string& replayPath, const std::string& outPath,
+                                    const CaptureOptions& options = {});
+
 }  // namespace drelk::testing

@@ -15,6 +15,7 @@
 #include "display/display.h"
 #include "input/joystick.h"
 #include "input/mouse.h"
+#include "platform/capture/capture.h"
 #include "platform/replay/replay.h"
 #include "sound/bank.h"
 
@@ -194,23 +195,27 @@ void RunProgram(HINSTANCE instance, int showCommand) {
 
 }  // namespace
 
-// A recording (DRELK_RECORD) or a replay (DRELK_REPLAY) covers the whole
-// run; a replay file that is refused ends the run before it starts, as does a
-// recording that cannot be written or a replay that left its recording. A
-// replay of a cut-off recording that kept in step to where it stops returns
-// 2, the program's exit status for it, after its line on stderr.
+// A recording (DRELK_RECORD), a replay (DRELK_REPLAY) or a capture of a
+// replay (DRELK_CAPTURE) covers the whole run; a replay file that is refused
+// ends the run before it starts, as does a recording that cannot be written
+// or a replay that left its recording. A replay of a cut-off recording that
+// kept in step to where it stops returns 2, the program's exit status for
+// it, after its line on stderr; its capture keeps what the recording holds.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
   std::string why;
-  if (!drelk::platform::StartSessionFromEnvironment(&why)) {
+  // A capture (DRELK_CAPTURE) starts its own replay, off screen.
+  if (!drelk::platform::StartCaptureFromEnvironment(&why) || !drelk::platform::StartSessionFromEnvironment(&why)) {
     NoteSilentFailure(why.c_str());
     return 0;
   }
   RunProgram(instance, showCommand);
-  if (!drelk::platform::FinishReplaySession(&why)) {
-    if (!drelk::platform::LastReplayOutcome().cutOff) {
-      NoteSilentFailure(why.c_str());
-      return 0;
-    }
+  const bool replayed = drelk::platform::FinishReplaySession(&why);
+  const bool cutOff = !replayed && drelk::platform::LastReplayOutcome().cutOff;
+  std::string captureWhy;
+  const bool captured = drelk::platform::FinishCapture(replayed || cutOff, &captureWhy);
+  if (!replayed && !cutOff) NoteSilentFailure(why.c_str());
+  if (!captured) NoteSilentFailure(captureWhy.c_str());
+  if (!replayed && cutOff) {
     std::fprintf(stderr, "game: %s\n", why.c_str());
     return 2;
   }

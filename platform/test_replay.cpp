@@ -30,6 +30,7 @@ platform::ReplayOptions Options(const SessionOptions& options) {
       look(frame, record);
     };
   }
+  o.eachClock = options.eachClock;
   return o;
 }
 

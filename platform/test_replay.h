@@ -31,6 +31,9 @@ struct SessionOptions {
   // Looks at each frame as it is presented (numbered from 0; rows packed),
   // recording or replaying: a test can check the frame it cares about.
   std::function<void(int frame, const FrameRecord& pixels)> eachFrame;
+  // Replaying: sees each clock reading just before the game is handed it
+  // (a test pulls the sound due by then, as a capture does).
+  std::function<void(std::uint32_t reading)> eachClock;
 };
 
 // False with the reason (the file cannot be created; the file is refused:

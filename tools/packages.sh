@@ -4,6 +4,9 @@
 
 DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core"
 DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox clang libclang-rt-14-dev"
+# The capture: FFmpeg's libraries (the build finds them when present) and
+# ffprobe, which its tests read the files back with.
+DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg"
 # libgl1-mesa-dri: the GL renderer the game falls back to on a 30-bit desktop.
 DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES libgl1-mesa-dri"
 # x11-utils: xwininfo, which finds the fatal report's box; procps: pgrep -P,
@@ -12,7 +15,7 @@ DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES x11-utils procps"
 # imagemagick goes without its recommended packages: those add fonts that
 # fontconfig would then prefer for "Arial".
 DRELK_TEST_PACKAGES_NO_RECOMMENDS="imagemagick"
-DRELK_BENCH_PACKAGES="libbenchmark-dev libsdl2-ttf-dev libsdl2-gfx-dev liballegro4-dev libsdl2-mixer-dev"
+DRELK_BENCH_PACKAGES="libbenchmark-dev libsdl2-ttf-dev libsdl2-gfx-dev liballegro4-dev libsdl2-mixer-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev"
 
 drelk_missing() {
   local missing="" p

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/backend/video.h"
 #include "platform/ddraw/ddraw.h"
 
 namespace drelk::platform {
@@ -86,6 +87,19 @@ bool RemapScreen(SurfaceState* primary);
 void GiveBackScreen(SurfaceState* s);
 // Shows the primary surface: called after every copy onto it.
 void PresentPrimary(SurfaceState* primary);
+// Whether a presented frame's memory still holds it: the live device's
+// primary surface (at 8 bits the device's conversion of it) is still the
+// memory the frame was read from, not released or handed back since. A
+// reader that keeps the frame's pointer instead of a copy asks first.
+bool PresentedFrameHeld(const FrameView& frame);
+// Set by such a reader (the capture): called just before memory a frame may
+// have been read from goes (the primary surface or the device released, lent
+// screen memory handed back, the tests' reset), so that it copies the frame
+// it still needs first.
+extern void (*g_presentedMemoryGoing)();
+inline void PresentedMemoryGoing() {
+  if (g_presentedMemoryGoing) g_presentedMemoryGoing();
+}
 
 // A context whose surface is going away (gdi/dc.cpp).
 void OrphanContext(HDC dc);

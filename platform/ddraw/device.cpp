@@ -95,6 +95,7 @@ bool TakePixels(SurfaceState* s, bool screen) {
 // Hands lent screen memory back; the surface has no pixels after it.
 void GiveBackScreen(SurfaceState* s) {
   if (!s->mapped) return;
+  PresentedMemoryGoing();
   CurrentVideo().UnmapScreen();
   s->mapped = false;
   s->pixels = nullptr;
@@ -140,6 +141,7 @@ void ResetDirectDraw() {
   // Objects that the system still points to must stay safe to call: they
   // lose their memory and their device, and every call on them then fails.
   Registry& reg = Reg();
+  PresentedMemoryGoing();
   for (SurfaceState* s : reg.surfaces) {
     if (s->dc) OrphanContext(s->dc);
     s->dc = nullptr;
@@ -191,6 +193,19 @@ void PresentPrimary(SurfaceState* primary) {
   ReplayFramePresented(frame);
 }
 
+void (*g_presentedMemoryGoing)() = nullptr;
+
+bool PresentedFrameHeld(const FrameView& frame) {
+  const DeviceState* device = Reg().device;
+  if (!device || !device->primary || !frame.pixels) return false;
+  for (const SurfaceState* s : Reg().surfaces) {
+    if (s->self != device->primary) continue;
+    if (!s->pixels || s->width != frame.width || s->height != frame.height) return false;
+    return s->bitsPerPixel == 8 ? frame.pixels == device->convertScratch.data() : frame.pixels == s->pixels;
+  }
+  return false;
+}
+
 }  // namespace drelk::platform
 
 using namespace drelk::platform;
@@ -225,6 +240,7 @@ ULONG IDirectDraw7::AddRef() { return ++state_->refs; }
 ULONG IDirectDraw7::Release() {
   if (--state_->refs > 0) return state_->refs;
   Journalf("Release DirectDraw");
+  PresentedMemoryGoing();
   // Surfaces that outlive their device keep their memory until released,
   // but are lost for good: nothing can be drawn through them any more.
   for (SurfaceState* s : Reg().surfaces)

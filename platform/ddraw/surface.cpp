@@ -97,6 +97,7 @@ ULONG IDirectDrawSurface7::Release() {
   SurfaceState* s = state_;
   if (--s->refs > 0) return s->refs;
   Journalf("Release surface %dx%d %s", s->width, s->height, PlaceOf(s));
+  if (s->device && s->device->primary == this) PresentedMemoryGoing();
   if (s->dc) OrphanContext(s->dc);
   if (s->attached) {
     // The back buffer of a flipping chain goes with its primary surface.

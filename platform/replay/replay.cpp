@@ -324,6 +324,7 @@ std::uint32_t ReplayClockInSession(std::uint32_t live) {
   Player& p = S().player;
   const std::uint32_t value = p.clock;
   if (--p.clockLeft == 0) NextHead(p);
+  if (S().options.eachClock) S().options.eachClock(value);
   if (p.paced) Pace(p, value);
   return value;
 }
@@ -555,6 +556,8 @@ void ResetReplaySession() {
   s.last = ReplayOutcome{};
   s.environmentIgnored = true;
 }
+
+bool ReplayEnvironmentIgnored() { return S().environmentIgnored; }
 
 const ReplayOutcome& LastReplayOutcome() { return S().last; }
 

@@ -130,6 +130,8 @@ struct ReplayOptions {
   bool keepChecksums = false;   // keep every frame's checksum for the outcome
   // Called with each presented frame (numbered from 0), recording or replaying.
   std::function<void(int frame, const FrameView& pixels)> eachFrame;
+  // Replaying: called with each clock reading before the game is handed it.
+  std::function<void(std::uint32_t reading)> eachClock;
 };
 bool StartRecording(const std::string& path, const ReplayOptions& options, std::string* why);
 bool StartReplay(const std::string& path, const ReplayOptions& options, std::string* why);
@@ -151,6 +153,9 @@ void ResetReplaySession();
 // game's thread is not inside a hook. False when no recording was running or
 // it could not be written.
 bool CutOffRecording();
+// Whether the test API has taken sessions over (ResetReplaySession): then
+// nothing else reads the environment either.
+bool ReplayEnvironmentIgnored();
 
 struct ReplayOutcome {
   bool replayed = false;  // a replay (else a recording, or nothing)
