@@ -549,8 +549,8 @@ bool StartCapture(const CaptureRequest& request, std::string* why) {
   stream = ReplayStream{};
   if (!Encoder().Create(request.outPath, kind, why)) return false;
   ReplayOptions options;
-  options.eachFrame = OnFrame;
-  options.eachClock = OnClock;
+  options.eachFrame = [](int frame, const FrameView& view) { OnFrame(frame, view); };
+  options.eachClock = [](std::uint32_t reading) { OnClock(reading); };
   if (!StartReplay(request.replayPath, options, why)) {
     Encoder().Abandon();
     return false;
