@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -155,6 +156,83 @@ TEST_F(CyrillicTest, MenuBytesDrawCyrillicLettersNotLatin1Ones) {
     EXPECT_TRUE(drawn == FromEngine(cyrillic));
     EXPECT_FALSE(drawn == FromEngine(static_cast<char32_t>(byte)));  // Î, á, í, ó... of Latin-1
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The UTF-8 form: the same pixels as PrintText given the Windows-1251 bytes,
+// '?' for what the code page lacks, and the conversion's count and cut.
+TEST_F(TextTest, Utf8TextDrawsAsItsWindows1251Bytes) {
+  struct Case {
+    const char* utf8;
+    const char* cp1251;
+  };
+  const Case cases[] = {
+      {"Drelk 32 Fps", "Drelk 32 Fps"},
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82!", "\xCF\xF0\xE8\xE2\xE5\xF2!"},  // Привет!
+      {"\xD0\x81\xD1\x91 \xE2\x84\x96 \xE2\x82\xAC", "\xA8\xB8 \xB9 \x88"},                  // Ёё № €
+      {"\xE6\x97\xA5 \xF0\x9F\x98\x80 A", "? ? A"},  // a CJK letter and an emoji
+      {"\x80\xC3 A\xE2\x82", "?? A??"},              // a lone continuation, cut sequences
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cp1251);
+    drelk_test::PaintPattern(Canvas, 32);
+    PrintText(30, 15, 20, 0xFFFFFF, c.cp1251);
+    const Pixels fromBytes = CanvasPixels();
+    drelk_test::PaintPattern(Canvas, 32);
+    PrintTextUtf8(30, 15, 20, 0xFFFFFF, c.utf8);
+    const Pixels fromUtf8 = CanvasPixels();
+    EXPECT_TRUE(fromUtf8 == fromBytes);
+  }
+  // A text longer than the stack's line draws whole.
+  std::string longUtf8;
+  std::string longBytes;
+  for (int i = 0; i < 200; ++i) {
+    longUtf8 += "\xD0\xAF";  // Я
+    longBytes += "\xDF";
+  }
+  drelk_test::PaintPattern(Canvas, 32);
+  PrintText(0, 100, 12, 0xFFFFFF, longBytes.c_str());
+  const Pixels fromBytes = CanvasPixels();
+  drelk_test::PaintPattern(Canvas, 32);
+  PrintTextUtf8(0, 100, 12, 0xFFFFFF, longUtf8.c_str());
+  EXPECT_TRUE(CanvasPixels() == fromBytes);
+  // And nothing while inactive.
+  AppActive = 0;
+  drelk_test::PaintPattern(Canvas, 32);
+  const Pixels before = CanvasPixels();
+  PrintTextUtf8(30, 15, 12, 0xFFFFFF, "Drelk");
+  EXPECT_TRUE(CanvasPixels() == before);
+}
+
+TEST(Utf8ToWindows1251Test, CountsWhatItCouldNotMapAndCutsToTheRoom) {
+  struct Case {
+    const char* utf8;
+    std::size_t size;
+    const char* want;
+    std::size_t missing;
+  };
+  const Case cases[] = {
+      {"\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 16, "\xCF\xF0\xE8\xE2\xE5\xF2", 0},
+      {"a\xE6\x97\xA5" "b\xF0\x9F\x98\x80", 16, "a?b?", 2},
+      {"\xC0\xAF", 16, "??", 2},                 // an overlong '/' is two bad bytes
+      {"\xED\xA0\x80", 16, "???", 3},            // a UTF-16 surrogate is not a character
+      {"\xD0\x9F\xD1\x80\xD0\xB8", 3, "\xCF\xF0", 0},  // cut after size - 1 bytes
+      {"a\xE6\x97\xA5" "bc", 2, "a", 1},              // counted past the cut too
+      {"", 4, "", 0},
+      {nullptr, 4, "", 0},
+  };
+  for (const Case& c : cases) {
+    char out[16];
+    std::memset(out, 'X', sizeof out);
+    EXPECT_EQ(Utf8ToWindows1251(c.utf8, out, c.size), c.missing) << c.want;
+    EXPECT_STREQ(out, c.want);
+  }
+  char untouched = 'X';
+  EXPECT_EQ(Utf8ToWindows1251("\xE6\x97\xA5", &untouched, 0), 1u);
+  EXPECT_EQ(untouched, 'X');
 }
 
 }  // namespace
