@@ -14,8 +14,10 @@ extern DRELK_API bool FatalErrorShown;
 
 // Releases every service, shows "Программа прервана\nОшибка в <label>" captioned
 // "Drelk", and destroys the window. The same moment one line on stderr names
-// the label and, where a loader said why it refused a file, that file and the
-// cause (see NoteFailureCause).
+// the game (SetGameName, app/winmain.h), the label and, where a loader said
+// why it refused a file, that file and the cause (see NoteFailureCause):
+// "bounce: pWave-Open sounds: bounce/ping.wav: no such file". A later report
+// in the same run shows no box and writes no line: the first names the step.
 DRELK_API void ShowFatalError(HWND window, const char* label);
 
 // Called by a loader where it refuses a file: the file's name and why, in

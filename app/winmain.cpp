@@ -7,6 +7,7 @@
 #include "app/winmain.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "app/frame.h"
@@ -17,6 +18,7 @@
 #include "input/mouse.h"
 #include "platform/capture/capture.h"
 #include "platform/replay/replay.h"
+#include "platform/win32/cp1251.h"
 #include "sound/bank.h"
 
 HWND MainWindow = nullptr;
@@ -43,6 +45,9 @@ constexpr char kFatalFormat[] =
 
 FrameRoutine g_frameRoutine = nullptr;
 
+constexpr char kDefaultGameName[] = "game";
+char g_gameName[64] = "game";
+
 // The cause a loader noted for the next fatal report (NoteFailureCause).
 char g_causeFile[256] = "";
 char g_cause[256] = "";
@@ -57,13 +62,41 @@ void ReleaseServices() {
 // A failure that ends the run without a box: one line on stderr, and the
 // process exits with status 1.
 void NoteSilentFailure(const char* what) {
-  std::fprintf(stderr, "game: %s\n", what);
+  std::fprintf(stderr, "%s: %s\n", g_gameName, what);
   RunFailed = true;
+}
+
+// The fatal report's line: "<game>: <label>", then the file and the cause
+// where a loader noted them. The label is the system's text (Windows-1251,
+// though every label the system passes is ASCII): UTF-8 on the terminal.
+void WriteFatalLine(const char* label) {
+  std::string line = g_gameName;
+  line += ": ";
+  line += drelk::platform::Cp1251ToUtf8(label, std::strlen(label));
+  for (const char* part : {g_causeFile, g_cause})
+    if (part[0]) {
+      line += ": ";
+      line += part;
+    }
+  line += '\n';
+  std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
 
 void SetFrameRoutine(FrameRoutine routine) { g_frameRoutine = routine; }
+
+void SetGameName(const char* name) {
+  const char* text = name && *name ? name : kDefaultGameName;
+  std::size_t length = strnlen(text, sizeof g_gameName - 1);
+  // Cut at the start of a UTF-8 character, never inside one.
+  if (text[length] != '\0')
+    while (length > 0 && (static_cast<unsigned char>(text[length]) & 0xC0) == 0x80) --length;
+  std::memcpy(g_gameName, text, length);
+  g_gameName[length] = '\0';
+}
+
+const char* GameName() { return g_gameName; }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -108,12 +141,11 @@ void NoteFailureCause(const char* file, const char* cause) {
 }
 
 void ShowFatalError(HWND window, const char* label) {
-  // The label is the system's own (Windows-1251, though every label the
-  // system passes is ASCII); stderr gets it beside the file and the cause.
-  if (g_cause[0])
-    std::fprintf(stderr, "game: %s: %s: %s\n", label, g_causeFile, g_cause);
-  else
-    std::fprintf(stderr, "game: %s\n", label);
+  if (!label) label = "";
+  // One line for the step that failed. A later report in the same run (the
+  // shell's "InitDirectDraw" after the display's own report) shows no box,
+  // and writes no line either.
+  if (!FatalErrorShown) WriteFatalLine(label);
   g_causeFile[0] = g_cause[0] = '\0';
   FatalErrorShown = true;
   RunFailed = true;
@@ -147,10 +179,10 @@ void RunProgram(HINSTANCE instance, int showCommand) {
     return;
   }
 
-  MainWindow = CreateWindowExA(0, "game", "game", WS_POPUP, 0, 0, ScreenWidth, ScreenHeight, nullptr,
+  MainWindow = CreateWindowExA(0, "game", g_gameName, WS_POPUP, 0, 0, ScreenWidth, ScreenHeight, nullptr,
                                nullptr, instance, nullptr);
   if (!MainWindow) {
-    NoteSilentFailure("the window \"game\" could not be created");
+    NoteSilentFailure(("the window \"" + std::string(g_gameName) + "\" could not be created").c_str());
     return;
   }
   ShowWindow(MainWindow, showCommand);

@@ -21,9 +21,9 @@
 #include "platform/export.h"
 #include "platform/win32/win32.h"
 
-// Defined in winmain.cpp with the screen globals (display/screen.h) and
-// FatalErrorShown (app/fatal.h), which are declared below the shell.
-extern DRELK_API HWND MainWindow;
+// Defined in winmain.cpp with the screen globals and MainWindow
+// (display/screen.h) and FatalErrorShown (app/fatal.h), which are declared
+// below the shell.
 extern DRELK_API std::uint8_t JoystickPresent;  // 1 when the joystick started
 extern DRELK_API std::uint8_t QuitRequested;    // set by game code to end the program
 // Set when the run ended on a failure: after a fatal report, and after the
@@ -47,3 +47,11 @@ DRELK_API bool PumpMessage();
 // WinMain runs; null restores the demonstration.
 using FrameRoutine = void (*)();
 DRELK_API void SetFrameRoutine(FrameRoutine routine);
+
+// The game's name: its window's title, and the first word of each line the
+// shell writes on stderr ("bounce: pWave-Open sounds: bounce/ping.wav: no
+// such file"). "game" unless a game names itself before WinMain runs; null
+// or "" gives "game" back. UTF-8 (a plain ASCII name suits every desktop);
+// copied, cut at 63 bytes. The window class stays "game".
+DRELK_API void SetGameName(const char* name);
+DRELK_API const char* GameName();

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/winmain.h"
+#include "display/screen.h"
 
 LPDIRECTINPUT8 DirectInput = nullptr;
 LPDIRECTINPUTDEVICE8 JoystickDevice = nullptr;

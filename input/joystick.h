@@ -3,7 +3,7 @@
 // buttons.
 //
 // Layer: system (input). Needs the platform's DirectInput and windows, and
-// the screen size (app/winmain.h). WinMain calls InitDirectInput first of
+// the screen size (display/screen.h). WinMain calls InitDirectInput first of
 // all devices and keeps its result in JoystickPresent; the demonstration
 // frame calls ReadJoystick once a frame while it is set; WM_DESTROY and
 // ShowFatalError call ReleaseDirectInput.

@@ -1,12 +1,15 @@
 // The test API; see test_support.h. Every routine of that header is here,
 // over the accessors each part of the layer declares in its own header.
 //
-// Layer: platform. Desktop events go through the headless video backend's
-// pending list, so they reach the core on the next PeekMessageA exactly as a
-// real backend's do; SetKey goes through the intake at once, as a backend's
-// key event does inside PumpEvents.
+// Layer: platform, with the system's reset above it (app/reset.h): the one
+// place the layer calls up, since a test's fresh start covers both. Desktop
+// events go through the headless video backend's pending list, so they
+// reach the core on the next PeekMessageA exactly as a real backend's do;
+// SetKey goes through the intake at once, as a backend's key event does
+// inside PumpEvents.
 #include "platform/test_support.h"
 
+#include "app/reset.h"
 #include "platform/backend/audio.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/backend/joystick.h"
@@ -30,6 +33,10 @@ using platform::PlatformEvent;
 static_assert(kDefaultVideoMemory == platform::kDefaultVideoMemoryBudget);
 
 void UseHeadlessBackend() {
+  // The system first: it gives back what it holds through its own release
+  // routines while the platform's objects still stand, and forgets the last
+  // run (RunFailed, the screen globals, the sound bank, the joystick, ...).
+  ResetSystemState();
   platform::ResetDirectDraw();
   platform::ResetWindows();
   platform::ResetQueue();

@@ -25,7 +25,12 @@ namespace drelk::testing {
 // audio and controllers where their lists hold "headless") and resets every
 // platform state: windows, classes, the queue, timers, keys, surfaces, the
 // budget, faults, records, the clock (0) and the sound device (closed,
-// the next one at 44100 Hz).
+// the next one at 44100 Hz). First it puts every global of the system back
+// to its start (RunFailed, FatalErrorShown, the screen globals, the sound
+// bank, the mouse and joystick state, ...: app/reset.h), releasing what a
+// run left, so that a test can run WinMain again and again in one process.
+// The game's own settings (SetFrameRoutine, SetGameName) stay: set them
+// after this call, as a game's main sets them before WinMain.
 DRELK_API void UseHeadlessBackend();
 
 // Keys: the state GetAsyncKeyState reads, as if the key went down or up,

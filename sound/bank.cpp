@@ -10,7 +10,7 @@
 #include <new>
 
 #include "app/fatal.h"
-#include "app/winmain.h"
+#include "display/screen.h"
 
 LPDIRECTSOUND DirectSound = nullptr;
 LPDIRECTSOUNDBUFFER SoundBuffer[kSoundSlots] = {};

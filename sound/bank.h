@@ -3,9 +3,10 @@
 // frequency, stopped, and asked whether it plays.
 //
 // Layer: system (sound). Needs WaveFile (sound/wave.h), DirectSound
-// (platform/dsound) and the fatal report (app/winmain.h). WinMain starts the
-// device with InitDirectSound after the joystick and before the display;
-// WM_DESTROY and ShowFatalError release it with ReleaseDirectSound.
+// (platform/dsound), the fatal report (app/fatal.h) and its window
+// (display/screen.h). WinMain starts the device with InitDirectSound after
+// the joystick and before the display; WM_DESTROY and ShowFatalError
+// release it with ReleaseDirectSound.
 //
 // Loading is all or nothing: a slot number outside 0..399 is refused
 // quietly, and so is a load while no device exists (before InitDirectSound,

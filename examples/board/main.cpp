@@ -3,6 +3,7 @@
 #include "board.h"
 
 int main() {
+  SetGameName("board");
   SetFrameRoutine(board::Frame);
   const int result = WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
   return RunFailed ? 1 : result;

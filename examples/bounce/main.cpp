@@ -3,6 +3,7 @@
 #include "bounce.h"
 
 int main() {
+  SetGameName("bounce");
   SetFrameRoutine(bounce::Frame);
   const int result = WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
   return RunFailed ? 1 : result;

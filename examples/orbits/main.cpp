@@ -88,6 +88,7 @@ void OrbitsFrame() {
 }  // namespace
 
 int main() {
+  SetGameName("orbits");
   SetFrameRoutine(OrbitsFrame);
   const int result = WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
   return RunFailed ? 1 : result;

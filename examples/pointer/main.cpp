@@ -103,6 +103,7 @@ void PointerFrame() {
 }  // namespace
 
 int main() {
+  SetGameName("pointer");
   SetFrameRoutine(PointerFrame);
   const int result = WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
   return RunFailed ? 1 : result;

@@ -53,6 +53,7 @@ void ToneFrame() {
 }  // namespace
 
 int main() {
+  SetGameName("tone");
   SetFrameRoutine(ToneFrame);
   const int result = WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
   return RunFailed ? 1 : result;

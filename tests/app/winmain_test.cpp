@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "platform/win32/cp1251.h"
+#include "platform/win32/window_state.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/wave_files.h"
 #include "tests/support/shell_fixture.h"
 
 namespace {
@@ -293,15 +296,20 @@ TEST_F(WinMainTest, StartUpLeavesTheDocumentedState) {
 TEST_F(WinMainTest, WindowFailuresReturnZeroWithoutABoxButFail) {
   const struct {
     const char* call;
+    const char* gameName;  // null: the game did not name itself
     const char* line;
   } kCases[] = {
-      {"RegisterClassA", "game: the window class \"game\" could not be registered\n"},
-      {"CreateWindowExA", "game: the window \"game\" could not be created\n"},
+      {"RegisterClassA", nullptr, "game: the window class \"game\" could not be registered\n"},
+      {"CreateWindowExA", nullptr, "game: the window \"game\" could not be created\n"},
+      // A named game's window has its name; the class stays "game".
+      {"RegisterClassA", "orbits", "orbits: the window class \"game\" could not be registered\n"},
+      {"CreateWindowExA", "orbits", "orbits: the window \"orbits\" could not be created\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.call);
     dt::UseHeadlessBackend();
     drelk_test::ResetSystemGlobals();
+    SetGameName(c.gameName);
     SetFrameRoutine(ScriptedFrame);
     g_script = FrameScript{};
     dt::FailNextCall(c.call);
@@ -576,6 +584,182 @@ TEST_F(ShellTest, FatalReportTakesALabelOfAnyLength) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].text.rfind(FatalText("yyy"), 0), 0u);
   EXPECT_LT(boxes[0].text.size(), hugeLabel.size());
+}
+
+// ---- The fatal report's line on stderr ---------------------------------------
+
+struct FatalLineCase {
+  const char* name;
+  const char* gameName;  // null: the game did not name itself
+  const char* label;     // Windows-1251
+  const char* file;      // null: no cause noted
+  const char* cause;
+  const char* line;      // UTF-8
+};
+
+class FatalLine : public ShellTest, public ::testing::WithParamInterface<FatalLineCase> {};
+
+TEST_P(FatalLine, NamesTheGameTheLabelTheFileAndTheCauseWhileTheBoxKeepsItsText) {
+  const FatalLineCase& c = GetParam();
+  SetGameName(c.gameName);
+  MainWindow = MakeGameWindow();
+  ASSERT_NE(MainWindow, nullptr);
+  ShowWindow(MainWindow, SW_SHOW);
+  if (c.file) NoteFailureCause(c.file, c.cause);
+  ::testing::internal::CaptureStderr();
+  ShowFatalError(MainWindow, c.label);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+  const auto boxes = dt::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, FatalText(c.label));
+  EXPECT_EQ(boxes[0].caption, "Drelk");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, FatalLine,
+    ::testing::Values(
+        FatalLineCase{"LabelOnly", nullptr, "InitDirectSound", nullptr, nullptr, "game: InitDirectSound\n"},
+        FatalLineCase{"EmptyNameIsGame", "", "SetDisplayMode", nullptr, nullptr, "game: SetDisplayMode\n"},
+        FatalLineCase{"MissingFile", "bounce", "pWave-Open sounds", "bounce/ping.wav", "no such file",
+                      "bounce: pWave-Open sounds: bounce/ping.wav: no such file\n"},
+        FatalLineCase{"CauseWithoutFile", "tone", "pWave-Open sounds", "", "24-bit samples",
+                      "tone: pWave-Open sounds: 24-bit samples\n"},
+        // A game's own label in Russian: the terminal gets UTF-8.
+        FatalLineCase{"RussianLabel", "board", "\xCA\xE8\xF1\xF2\xFC", nullptr, nullptr, "board: Кисть\n"},
+        // A name longer than the shell keeps is cut, never overrun.
+        FatalLineCase{"LongName", "a-game-whose-name-runs-on-far-beyond-what-any-window-title-needs-to-be",
+                      "pWave", nullptr, nullptr,
+                      "a-game-whose-name-runs-on-far-beyond-what-any-window-title-need: pWave\n"},
+        // Cut where a character begins: 31 two-byte letters fit, not the 32nd's first byte.
+        FatalLineCase{"LongNameInUtf8", "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", "pWave", nullptr, nullptr,
+                      "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ: pWave\n"}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(WinMainTest, AFailedDisplayStartWritesOneLineAndTheCauseIsForgotten) {
+  // The display's own report names the step; the shell's "InitDirectDraw"
+  // that follows shows no box, and writes no second line either.
+  SetGameName("bounce");
+  NoteFailureCause("bounce/sky.bmp", "bit count 12");
+  dt::FailNextCall("SetDisplayMode");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(Run(nullptr), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "bounce: SetDisplayMode: bounce/sky.bmp: bit count 12\n");
+  ASSERT_EQ(dt::MessageBoxesShown().size(), 1u);
+  // A report of the next run says nothing of the old cause.
+  dt::UseHeadlessBackend();
+  MainWindow = MakeGameWindow();
+  ASSERT_NE(MainWindow, nullptr);
+  ::testing::internal::CaptureStderr();
+  ShowFatalError(MainWindow, "pWave");
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "bounce: pWave\n");
+}
+
+TEST_F(WinMainTest, TheWindowIsTitledWithTheGamesName) {
+  static std::string title;
+  SetGameName("bounce");
+  Run([](int pass) {
+    if (pass == 1) {
+      title = drelk::platform::LookOfWindow(MainWindow).title;
+      QuitRequested = 1;
+    }
+  });
+  EXPECT_EQ(title, "bounce");
+  EXPECT_STREQ(GameName(), "bounce");
+  title.clear();
+  SetGameName(nullptr);  // back to the design's name
+  dt::UseHeadlessBackend();
+  g_script = FrameScript{};
+  Run([](int pass) {
+    if (pass == 1) {
+      title = drelk::platform::LookOfWindow(MainWindow).title;
+      QuitRequested = 1;
+    }
+  });
+  EXPECT_EQ(title, "game");
+}
+
+// ---- Runs one after another in one process ----------------------------------
+
+// What one run saw of the system's state, for comparing runs.
+struct RunSeen {
+  int passes = 0;
+  std::int32_t firstDraws[3] = {};
+  std::int32_t slot = -1;  // LoadNextSound's slot on the first pass
+  std::uint8_t joystick = 0;
+};
+
+RunSeen g_seen;
+
+void SeeingFrame() {
+  ++g_seen.passes;
+  if (g_seen.passes == 1) {
+    for (std::int32_t& draw : g_seen.firstDraws) draw = Random(0, 1000000);
+    g_seen.slot = LoadNextSound("tone.wav");
+    g_seen.joystick = JoystickPresent;
+  }
+  PresentCanvas();
+  if (g_seen.passes == 3) QuitRequested = 1;
+}
+
+// A game's tests run WinMain again and again in one process, with only
+// UseHeadlessBackend between the runs, as the public test header says.
+TEST(RunsInOneProcess, EachRunAfterUseHeadlessBackendStartsAsTheFirst) {
+  drelk_test::ScratchDir dir;
+  dir.Enter();
+  const auto tone = drelk_test::WaveBytes(drelk_test::Pcm16(drelk_test::Tone(440, 44100, 441, 0.5)));
+  ASSERT_TRUE(drelk_test::WriteBytes("tone.wav", tone));
+  const auto run = [] {
+    g_seen = RunSeen{};
+    SetFrameRoutine(SeeingFrame);
+    const Watchdog watchdog("WinMain");
+    return WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT);
+  };
+
+  // A first run with a joystick, which ends on QuitRequested.
+  dt::UseHeadlessBackend();
+  dt::AttachVirtualJoystick();
+  EXPECT_EQ(run(), 0);
+  const RunSeen first = g_seen;
+  EXPECT_EQ(first.passes, 3);
+  EXPECT_EQ(first.slot, 0);
+  EXPECT_EQ(first.joystick, 1);
+
+  // A failed run: the display refuses its mode.
+  dt::UseHeadlessBackend();
+  dt::FailNextCall("SetDisplayMode");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(run(), 0);
+  ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(RunFailed);
+  EXPECT_TRUE(FatalErrorShown);
+  EXPECT_EQ(ScreenWidth, 800);
+
+  // Between runs every global is back at its start.
+  dt::UseHeadlessBackend();
+  EXPECT_FALSE(RunFailed);
+  EXPECT_FALSE(FatalErrorShown);
+  EXPECT_EQ(QuitRequested, 0);
+  EXPECT_EQ(JoystickPresent, 0);
+  EXPECT_EQ(MainWindow, nullptr);
+  EXPECT_EQ(ScreenWidth, 1024);
+  EXPECT_EQ(ScreenHeight, 768);
+  EXPECT_EQ(ColorDepth, 16);
+  EXPECT_EQ(NextSoundSlot, 0);
+  EXPECT_EQ(DirectSound, nullptr);
+  EXPECT_EQ(DirectInput, nullptr);
+
+  // And a normal run, without a joystick, goes as the first did.
+  EXPECT_EQ(run(), 0);
+  EXPECT_FALSE(RunFailed);
+  EXPECT_FALSE(FatalErrorShown);
+  EXPECT_EQ(g_seen.passes, 3);  // not ended at once by the first run's QuitRequested
+  EXPECT_EQ(g_seen.slot, 0);
+  EXPECT_EQ(g_seen.joystick, 0);
+  EXPECT_EQ(std::vector<std::int32_t>(std::begin(g_seen.firstDraws), std::end(g_seen.firstDraws)),
+            std::vector<std::int32_t>(std::begin(first.firstDraws), std::end(first.firstDraws)));
+  EXPECT_TRUE(dt::MessageBoxesShown().empty());
+  dt::UseHeadlessBackend();
+  SetFrameRoutine(nullptr);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@ bat_pixels() { count now "$1" 568 "$2" 569 $bat; }
 
 start_xvfb 800x600x24
 start_game "$bounce"
-window=$(wait_window)
+window=$(wait_window bounce)
 expect_full_screen "$window" 800 600
 # The bat starts in the middle of the court (352 to 447), the ball on it.
 wait_count -ge 90 352 568 448 569 $bat 10 || fail "no bat in the middle of the court"

@@ -86,10 +86,12 @@ start_game() {
   E2E_GAME_PID=$!
 }
 
-# wait_window: prints the id of the game's window once it is mapped.
+# wait_window [TITLE]: prints the id of the game's window once it is mapped,
+# found by its title: "game" (the demonstration's) unless the game named
+# itself.
 wait_window() {
   local id
-  id=$(timeout 20 xdotool search --sync --onlyvisible --name '^game$' 2>/dev/null | head -n 1)
+  id=$(timeout 20 xdotool search --sync --onlyvisible --name "^${1:-game}\$" 2>/dev/null | head -n 1)
   if [ -z "$id" ]; then
     fail "the game's window did not appear"
     finish

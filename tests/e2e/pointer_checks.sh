@@ -43,7 +43,7 @@ pointer_checks() {
   start_xvfb "${1}x${2}x24"
   start_game "$E2E_POINTER"
   local window
-  window=$(wait_window)
+  window=$(wait_window pointer)
   expect_full_screen "$window" "$1" "$2"
   wait_colour 790 590 15 15 15 10 || wait_colour 1270 980 15 15 15 5 || fail "the example's frame never appeared"
 

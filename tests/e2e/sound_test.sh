@@ -20,7 +20,7 @@ start_xvfb 800x600x24
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$E2E_TMP/out.raw"
 start_game "$tone_example"
-wait_window >/dev/null
+wait_window tone >/dev/null
 sleep 2
 press Escape
 wait_game 10

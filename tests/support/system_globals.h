@@ -1,5 +1,9 @@
 // Every global of the system back to its start value, for test fixtures: a
 // test that fails half-way must leave nothing behind for the next one. The
+// library's own reset (app/reset.h, which UseHeadlessBackend makes) is not
+// among the public names the example games' tests link against, so the
+// fixtures keep this one of their own; it also puts the game's settings
+// (frame routine, name) back, which that reset leaves alone. The
 // display objects must already be released (or never made); the sound bank
 // is released here.
 #pragma once
@@ -51,6 +55,7 @@ inline void ResetSystemGlobals() {
   FatalErrorShown = false;
   RunFailed = false;
   SetFrameRoutine(nullptr);
+  SetGameName(nullptr);
   SurfaceMemory = 3;
   SpriteCount = 0;
   for (auto& entry : SpriteSurfaces) entry = nullptr;
