@@ -1,7 +1,7 @@
-// A game's own tests, as docs/first-game.md shows them: the game runs
-// headless, the test drives its input and clock and reads its frames, and a
-// recorded run replays to the same last frame. Built and run by the tests;
-// the part between "// [test]" and "// [/test]" is quoted in the guide.
+// A second game's own tests, beside Catch's (catch_test.cpp, which the
+// guide quotes): a box game that keeps its state in the test, run headless;
+// the test drives its input and clock and reads its frames, and a recorded
+// run replays to the same frames. Built and run by the tests.
 
 // [test]
 #include <drelk/drelk.h>

@@ -1,13 +1,17 @@
 """Checks that a guide quotes its compiled snippets as they are.
 
 Part of the tests (docs). Usage:
-    quoted_snippets.py GUIDE.md SNIPPET_DIR
+    quoted_snippets.py GUIDE.md SNIPPET_DIR [WHOLE...]
 Every ```cpp block of the guide must follow a line
     <!-- snippet: FILE NAME -->
 and hold exactly the lines of SNIPPET_DIR/FILE between "// [NAME]" and
-"// [/NAME]", less their common indentation. The snippets are built by the
-tests, so the guide shows only code that compiles. Prints each mismatch
-and exits 1 when there is any.
+"// [/NAME]", as they are indented there. The snippets are built by the
+tests, so the guide shows only code that compiles.
+
+A WHOLE file is quoted whole, in its order: outside its parts it holds
+only its opening comment and blank lines, and the guide quotes each of its
+parts once, in the file's order, so that the guide's blocks read in order
+are the program. Prints each mismatch and exits 1 when there is any.
 """
 import os
 import re
@@ -23,15 +27,40 @@ def region(path, name):
     end = [i for i, line in enumerate(lines) if line.strip() == "// [/%s]" % name]
     if len(start) != 1 or len(end) != 1 or end[0] < start[0]:
         return None
-    body = lines[start[0] + 1 : end[0]]
-    indents = [len(line) - len(line.lstrip(" ")) for line in body if line.strip()]
-    cut = min(indents) if indents else 0
-    return [line[cut:] for line in body]
+    return lines[start[0] + 1 : end[0]]
+
+
+MARK = re.compile(r"^\s*// \[(/?)([A-Za-z0-9_]+)\]$")
+
+
+def whole_problems(path, quoted_order):
+    """What keeps the file's parts, quoted in quoted_order, from being the whole file."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    problems, parts, inside, seen_code = [], [], None, False
+    for number, line in enumerate(lines, 1):
+        mark = MARK.match(line)
+        if mark:
+            closing, name = mark.groups()
+            if closing:
+                inside = None
+            else:
+                inside = name
+                parts.append(name)
+                seen_code = True
+            continue
+        if inside is None and line.strip() and not (line.lstrip().startswith("//") and not seen_code):
+            problems.append("%s:%d lies outside every quoted part: %s" % (os.path.basename(path), number, line))
+    if quoted_order != parts:
+        problems.append("%s: the guide quotes its parts as %s; the file holds %s"
+                        % (os.path.basename(path), " ".join(quoted_order) or "none", " ".join(parts)))
+    return problems
 
 
 def main(argv):
-    if len(argv) != 3:
+    if len(argv) < 3:
         sys.exit(__doc__)
+    quoted_order = {}
     with open(argv[1], encoding="utf-8") as f:
         guide = f.read().split("\n")
     problems = []
@@ -51,6 +80,7 @@ def main(argv):
             problems.append("line %d: a cpp block without a snippet line before it" % (i + 1))
         else:
             file, name = source.groups()
+            quoted_order.setdefault(file, []).append(name)
             want = region(os.path.join(argv[2], file), name)
             if want is None:
                 problems.append("line %d: no region %s in %s" % (i + 1, name, file))
@@ -66,6 +96,8 @@ def main(argv):
         i = end + 1
     if blocks == 0:
         problems.append("the guide has no cpp block")
+    for whole in argv[3:]:
+        problems += whole_problems(os.path.join(argv[2], whole), quoted_order.get(whole, []))
     for p in problems:
         print(p)
     print("%d blocks, %d problems" % (blocks, len(problems)))
