@@ -86,11 +86,18 @@ if(DRELK_SHARED_LIBS)
 else()
   set(DRELK_PC_LIBS "-L\${libdir} -ldrelk")
   set(DRELK_PC_REQUIRES "sdl2 freetype2 fontconfig")
+  set(DRELK_PC_LIBS_PRIVATE "")
   if(DRELK_CAPTURE_BUILT)
-    string(APPEND DRELK_PC_REQUIRES " libavformat libavcodec libswscale libswresample libavutil")
+    # FFmpeg's libraries are named for the linker, not required as packages:
+    # `pkg-config --static` would then ask for FFmpeg's own static
+    # dependencies (libgme, libopenmpt, libbluray, ...), which Debian does not
+    # ship as archives, and the link would fail. Named this way they link as
+    # shared libraries, as they do into the shared Drelk.
+    list(JOIN DRELK_FFMPEG_LDFLAGS " " DRELK_PC_LIBS_PRIVATE)
+    string(APPEND DRELK_PC_LIBS_PRIVATE " ")
   endif()
   set(DRELK_PC_PRIVATE "Requires.private: ${DRELK_PC_REQUIRES}
-Libs.private: -lstdc++ -lm")
+Libs.private: ${DRELK_PC_LIBS_PRIVATE}-lstdc++ -lm")
   set(DRELK_PC_CFLAGS " -DDRELK_STATIC")
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/drelk.pc.in ${PROJECT_BINARY_DIR}/drelk.pc @ONLY)
