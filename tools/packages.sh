@@ -4,6 +4,8 @@
 
 DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core"
 DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox clang libclang-rt-14-dev"
+# git: the FetchContent test fetches Drelk from a file:// Git repository.
+DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES git"
 # The capture: FFmpeg's libraries (the build finds them when present) and
 # ffprobe, which its tests read the files back with.
 DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg"
