@@ -60,16 +60,41 @@ class ShellDisplayTest : public ShellTest {
   }
 };
 
+// How much slower than a plain build this one runs the same code: the
+// sanitizers' builds take several times as long (ThreadSanitizer 5 to 15,
+// AddressSanitizer about 2 to 3), and DRELK_TEST_TIME_SCALE (a number, at
+// least 1) asks for more, as under valgrind or on a loaded machine.
+inline int TestTimeScale() {
+  int scale = 1;
+#if defined(__SANITIZE_THREAD__)
+  scale = 6;
+#elif defined(__SANITIZE_ADDRESS__)
+  scale = 3;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+  scale = 6;
+#elif __has_feature(address_sanitizer)
+  scale = 3;
+#endif
+#endif
+  if (const char* asked = std::getenv("DRELK_TEST_TIME_SCALE")) {
+    const int n = std::atoi(asked);
+    if (n > scale) scale = n;
+  }
+  return scale;
+}
+
 // Ends the test program with a message when the scope it guards (a run of
-// WinMain, a lock that must give up) has not finished in 20 s: a loop that
-// never ends would otherwise hang the suite with no word of which test.
+// WinMain, a lock that must give up) has not finished in 20 s (times the
+// build's TestTimeScale): a loop that never ends would otherwise hang the
+// suite with no word of which test.
 class Watchdog {
  public:
   explicit Watchdog(const char* what)
-      : what_(what), thread_([this] {
+      : what_(what), seconds_(20 * TestTimeScale()), thread_([this] {
           std::unique_lock<std::mutex> lock(mutex_);
-          if (!done_.wait_for(lock, std::chrono::seconds(20), [this] { return finished_; })) {
-            std::fprintf(stderr, "%s did not return within 20 s\n", what_);
+          if (!done_.wait_for(lock, std::chrono::seconds(seconds_), [this] { return finished_; })) {
+            std::fprintf(stderr, "%s did not return within %d s\n", what_, seconds_);
             std::_Exit(1);
           }
         }) {}
@@ -86,6 +111,7 @@ class Watchdog {
 
  private:
   const char* what_;
+  const int seconds_;
   std::mutex mutex_;
   std::condition_variable done_;
   bool finished_ = false;

@@ -2,8 +2,9 @@
 // takes, a replay through every hook (the pump, the clock, the joystick
 // driver's answers, the sound answers, the frame mark, a key-state read). An input whose first
 // byte is odd is a record stream: the rest goes into a file with a right
-// header and CRC, so the records themselves are fuzzed and not only the
-// framing. The sanitizers stop on any read outside the bytes.
+// header (version 2 when bit 2 of that byte is set, else 1; bit 1 the
+// checksum flag) and CRC, so the records themselves are fuzzed and not only
+// the framing. The files the game opens are asked for too. The sanitizers stop on any read outside the bytes.
 //
 // Seeds: tests/data/replay
 #include <unistd.h>
@@ -25,7 +26,8 @@ namespace dp = drelk::platform;
 std::vector<std::uint8_t> AsFile(const std::uint8_t* data, std::size_t size) {
   if (size == 0 || !(data[0] & 1)) return std::vector<std::uint8_t>(data, data + size);
   std::vector<std::uint8_t> file(dp::kReplayMagic, dp::kReplayMagic + 8);
-  const std::uint8_t rest[] = {1, 0, static_cast<std::uint8_t>(data[0] & 2 ? 1 : 0), 0};
+  const std::uint8_t rest[] = {static_cast<std::uint8_t>(data[0] & 4 ? 2 : 1), 0,
+                               static_cast<std::uint8_t>(data[0] & 2 ? 1 : 0), 0};
   file.insert(file.end(), rest, rest + 4);
   const std::size_t n = size - 1;
   if (n == 0) return file;
@@ -70,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t answer[2] = {};
     dp::ReplayDeviceReading(dp::DeviceReading::SoundStatus, answer, 4);
     dp::ReplayDeviceReading(dp::DeviceReading::SoundPosition, answer, 8);
+    dp::ReplayFileOpened("text.txt", round % 2 == 0, 2, 14);
     dp::ReplayFramePresented(view);
   }
   drelk::testing::FinishSession(&why);
