@@ -4,7 +4,9 @@
 //   least as fast as the live loop;
 // - the hooks of one demonstration frame while recording (a message pump, a
 //   clock reading, the frame mark, a controller state) against RenderFrame
-//   itself; the target is under 1% of the frame.
+//   itself; the target is under 1% of the frame;
+// - the checksum of one 800 x 600 frame at 32 bits, which a recording takes
+//   of frame 0 and every 60th (every frame with checksums in the file).
 //
 // Layer: benchmark. Headless, frame capture off, no frame checksums kept.
 #include <benchmark/benchmark.h>
@@ -178,6 +180,17 @@ void BM_HooksOfAFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_HooksOfAFrame)->Arg(0)->Arg(1)->Unit(benchmark::kNanosecond);
 BENCHMARK(BM_HooksOfAFrame)->Arg(2)->Iterations(kHookFrames)->Unit(benchmark::kNanosecond);
+
+// The checksum of one full frame, and its share of a frame when taken every
+// 60 frames: a sixtieth of it.
+void BM_FrameChecksum(benchmark::State& state) {
+  std::vector<std::uint32_t> pixels(800u * 600u);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint32_t>(i * 2654435761u);
+  for (auto _ : state)
+    benchmark::DoNotOptimize(drelk::platform::FrameChecksum(pixels.data(), 800 * 4, 800, 600, 32));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * 800 * 600 * 4);
+}
+BENCHMARK(BM_FrameChecksum)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
