@@ -7,7 +7,7 @@
 # are hidden: CMake cannot find GoogleTest or Google Benchmark, so a command
 # that needs them fails as on a machine that only ran `./tools/run-demo`.
 # `./mygame` and the other games run under a private Xvfb, and each is ended
-# with Esc once its window shows; every command must end with status 0.
+# with Esc once a window shows; every command must end with status 0.
 # The default install into /usr/local goes into $HOME/drelk instead, with the
 # tools pointed at it as the README says for that case. The example game is
 # the README's first C++ block saved as main.cpp, with the CMake block that
@@ -49,12 +49,14 @@ start_xvfb 800x600x24
 
 # run_command FOLDER COMMAND: runs it; a game it starts is ended with Esc.
 run_command() {
-  local folder=$1 command=$2 pid status=0 deadline=$((SECONDS + 900)) window=""
+  local folder=$1 command=$2 pid status=0 deadline=$((SECONDS + 420)) window=""
   echo "== ($folder) $command"
   (cd "$folder" && exec bash -c "$command") >"$E2E_TMP/command.log" 2>&1 &
   pid=$!
   while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do
-    window=$(xdotool search --onlyvisible --name '^game$' 2>/dev/null | head -n 1)
+    # Any window: games name theirs (SetGameName); a fatal report's box
+    # is a window too, and Esc dismisses it, and then the status shows it.
+    window=$(xdotool search --onlyvisible --name '.' 2>/dev/null | head -n 1)
     if [ -n "$window" ]; then
       sleep 0.5
       press Escape
