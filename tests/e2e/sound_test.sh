@@ -58,11 +58,12 @@ if ok and any(left[i] != right[i] for i in part):
 sys.exit(0 if ok else 1)
 PY
 
-# run_and_quit LABEL SECONDS [PROGRAM]: runs the program (the game by default)
-# for a while, ends it with Esc, and wants exit status 0.
+# run_and_quit LABEL SECONDS [PROGRAM WINDOW]: runs the program (the game by
+# default) for a while, ends it with Esc, and wants exit status 0. A program
+# other than the game names its window.
 run_and_quit() {
   start_game ${3:+"$3"}
-  wait_window >/dev/null
+  wait_window ${4:+"$4"} >/dev/null
   sleep "$2"
   press Escape
   wait_game 10
@@ -85,7 +86,7 @@ lines=$(grep -c 'silent driver' "$E2E_TMP/game.err")
 [ "$lines" = 1 ] || fail "no device: $lines lines about the silent driver, expected 1"
 
 export SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/full
-run_and_quit "device gone" 1 "$tone_example"
+run_and_quit "device gone" 1 "$tone_example" tone
 lines=$(grep -c '^drelk: the sound device went away; playing on the silent driver$' "$E2E_TMP/game.err")
 [ "$lines" = 1 ] || fail "device gone: $lines lines about it, expected 1: $(grep '^drelk' "$E2E_TMP/game.err")"
 finish
