@@ -10,7 +10,7 @@
 // memory, the frame-rate counter and the random state, the text buffer,
 // the sound bank and the mouse, keyboard and joystick state take their
 // start values. A game's own settings, made before WinMain (its frame
-// routine and its name), stay as the game set them.
+// routine, its name and its frame limit), stay as the game set them.
 #pragma once
 
 void ResetSystemState();

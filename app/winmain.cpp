@@ -6,6 +6,7 @@
 // service is started here and released on WM_DESTROY, display first.
 #include "app/winmain.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -52,6 +53,45 @@ char g_gameName[64] = "game";
 char g_causeFile[256] = "";
 char g_cause[256] = "";
 
+// Frames a second asked for (SetFrameLimit); 0: a frame on every pass.
+int g_frameLimit = 0;
+
+// The schedule of frames under a limit, in the clock's whole milliseconds:
+// frame `next` of the second that began at `start` is due at start + next *
+// 1000 / limit, and each whole second moves `start` on by 1000, so the
+// schedule neither drifts nor gathers the periods' fractions. A frame that
+// begins a whole period late (a slow frame, the window back after a while)
+// starts the schedule again from itself rather than hurrying to catch up.
+struct FramePace {
+  bool started = false;
+  std::uint32_t start = 0;
+  int next = 0;
+  int limit = 0;
+
+  std::uint32_t Due() const {
+    return start + static_cast<std::uint32_t>(static_cast<std::int64_t>(next) * 1000 / limit);
+  }
+  // Milliseconds until the next frame is due; 0 when it is due now.
+  DWORD WaitBefore(std::uint32_t now) const {
+    if (!started) return 0;
+    const std::int32_t left = static_cast<std::int32_t>(Due() - now);
+    return left > 0 ? static_cast<DWORD>(left) : 0;
+  }
+  // A frame begins at `now`: the one due, or the first of a new schedule.
+  void Begin(std::uint32_t now) {
+    const std::int32_t period = std::max(1, 1000 / limit);
+    if (!started || static_cast<std::int32_t>(now - Due()) >= period) {
+      started = true;
+      start = now;
+      next = 0;
+    }
+    if (++next >= limit) {
+      start += 1000;
+      next -= limit;
+    }
+  }
+};
+
 // Releases, in the shutdown order, every service that exists.
 void ReleaseServices() {
   ReleaseDirectDraw();
@@ -97,6 +137,8 @@ void SetGameName(const char* name) {
 }
 
 const char* GameName() { return g_gameName; }
+
+void SetFrameLimit(int framesPerSecond) { g_frameLimit = std::clamp(framesPerSecond, 0, 1000); }
 
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -206,9 +248,27 @@ void RunProgram(HINSTANCE instance, int showCommand) {
   InitColors();
 
   const FrameRoutine frame = g_frameRoutine ? g_frameRoutine : RenderFrame;
+  FramePace pace;
   for (;;) {
     if (PumpMessage()) break;  // at most one message a pass; WM_QUIT ends the loop
-    if (!AppActive) continue;
+    if (!AppActive) {
+      // Nothing happens while the window is away but the messages: sleep
+      // until the next one (a timer's at the latest) instead of polling.
+      pace.started = false;
+      WaitMessage();
+      continue;
+    }
+    if (g_frameLimit > 0) {
+      // Until the next frame is due, the messages only, each as it comes.
+      if (pace.limit != g_frameLimit) pace = FramePace{false, 0, 0, g_frameLimit};
+      const DWORD now = timeGetTime();
+      const DWORD wait = pace.WaitBefore(now);
+      if (wait > 0) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, wait, QS_ALLINPUT);
+        continue;
+      }
+      pace.Begin(now);
+    }
     if (!RestoreSurfaces()) {
       NoteSilentFailure("the display has no primary surface any more");
       break;

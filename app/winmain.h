@@ -5,7 +5,9 @@
 // window "game", cursor hidden, timer 1 (1000 ms), the joystick (optional:
 // JoystickPresent), the display at 800 x 600 x 32, the named colours, then
 // the main loop: one message a pass, and while the window is active: restore
-// lost surfaces, render a frame, Esc (or QuitRequested) destroys the window.
+// lost surfaces, render a frame (when due, under SetFrameLimit), Esc (or
+// QuitRequested) destroys the window; while the window is away (minimised,
+// or full screen without the focus) the loop sleeps until the next message.
 // The window procedure hands the mouse and character messages to the input
 // state (input/mouse.h). WM_DESTROY releases the display, then sound, then
 // input, and posts the quit message.
@@ -55,3 +57,13 @@ DRELK_API void SetFrameRoutine(FrameRoutine routine);
 // copied, cut at 63 bytes. The window class stays "game".
 DRELK_API void SetGameName(const char* name);
 DRELK_API const char* GameName();
+
+// Frames a second for the main loop to keep: between two frames it sleeps,
+// waking for each message as it comes (taken one a pass, as ever), until
+// the next frame is due, instead of drawing a frame on every pass. The
+// frames keep to a schedule of whole milliseconds from the first (1000 /
+// limit apart, 16 or 17 at 60); a frame a whole period late starts it
+// again. 0, the default, draws a frame on every active pass, as fast as the
+// loop turns. Set it before WinMain or from the frame routine; values above
+// 1000 are 1000, below 0 are 0.
+DRELK_API void SetFrameLimit(int framesPerSecond);

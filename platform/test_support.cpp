@@ -93,7 +93,19 @@ void ReleaseAllKeys() {
 
 static void Queue(PlatformEvent::Kind kind, PlatformEvent event = {}) {
   event.kind = kind;
-  if (auto* h = HeadlessVideo()) h->pending.push_back(event);
+  auto* h = HeadlessVideo();
+  if (!h) return;
+  if (h->holding)
+    h->held.push_back(platform::HeadlessVideoState::HeldEvent{h->holdUntil, event});
+  else
+    h->pending.push_back(event);
+}
+
+void HoldEventsUntil(DWORD ms) {
+  if (auto* h = HeadlessVideo()) {
+    h->holdUntil = ms;
+    h->holding = ms != 0;
+  }
 }
 
 void PostKeyEvent(int virtualKey, bool down) {

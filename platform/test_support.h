@@ -29,8 +29,8 @@ namespace drelk::testing {
 // to its start (RunFailed, FatalErrorShown, the screen globals, the sound
 // bank, the mouse and joystick state, ...: app/reset.h), releasing what a
 // run left, so that a test can run WinMain again and again in one process.
-// The game's own settings (SetFrameRoutine, SetGameName) stay: set them
-// after this call, as a game's main sets them before WinMain.
+// The game's own settings (SetFrameRoutine, SetGameName, SetFrameLimit)
+// stay: set them after this call, as a game's main sets them before WinMain.
 DRELK_API void UseHeadlessBackend();
 
 // Keys: the state GetAsyncKeyState reads, as if the key went down or up,
@@ -56,6 +56,14 @@ DRELK_API void PostMouseButtonAt(int x, int y, int button, bool down, bool doubl
 DRELK_API void PostMinimise();  // WM_ACTIVATE(WA_INACTIVE, minimised) and video surfaces lost
 DRELK_API void PostRestore();   // WM_ACTIVATE(WA_ACTIVE, 0); the display is held again
 DRELK_API void PostClose();     // WM_CLOSE, as the window manager's close request
+// Later desktop events: those posted after HoldEventsUntil(ms) reach the
+// core on the first pump once the clock reads ms or more, not on the next
+// one, until HoldEventsUntil(0) (the start) posts for the next pump again.
+// A wait for messages (WaitMessage, MsgWaitForMultipleObjects) moves the
+// headless clock on to the first held event or to the wait's end, as time
+// passes while a program sleeps; a wait with no limit and nothing held ends
+// at once.
+DRELK_API void HoldEventsUntil(DWORD ms);
 
 // Game controllers on the headless joystick driver, which
 // UseHeadlessBackend selects. Each attach is a new controller with a new

@@ -66,6 +66,14 @@ class VideoBackend {
   virtual void UnmapScreen() {}
   // Turn pending native events into PostPlatformEvent calls, in order.
   virtual void PumpEvents() = 0;
+  // Optional: sleep until native events are pending or timeoutMs have
+  // passed (-1: no limit), without taking the events (the next PumpEvents
+  // does). True when events may be pending. The default waits for nothing
+  // and says there may be: a loop waiting on such a backend polls.
+  virtual bool WaitForEvents(int timeoutMs) {
+    (void)timeoutMs;
+    return true;
+  }
   virtual void ShowCursor(bool visible) = 0;
   // Show a modal box and wait until it is dismissed. False when no box can be
   // shown (the core then writes the text to stderr). Texts are UTF-8.

@@ -141,6 +141,45 @@ BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT r
   return FALSE;
 }
 
+DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE*, BOOL, DWORD milliseconds, DWORD) {
+  if (count != 0) return WAIT_FAILED;
+  Queue& q = Q();
+  if (!q.posted.empty() || q.quitPending) return WAIT_OBJECT_0;
+  if (g_replayMode == ReplayMode::Replaying) return WAIT_TIMEOUT;
+  // The journal has the waits that may sleep, not those a waiting message
+  // answers at once.
+  if (milliseconds == INFINITE)
+    Journalf("MsgWaitForMultipleObjects INFINITE");
+  else
+    Journalf("MsgWaitForMultipleObjects %u", static_cast<unsigned>(milliseconds));
+  // The backend's own clock, not timeGetTime: a wait's readings are not
+  // the game's, and stay out of a recording. Timers are due by timeGetTime,
+  // which is this clock whenever no replay runs.
+  VideoBackend& video = CurrentVideo();
+  const std::uint32_t start = video.Milliseconds();
+  for (;;) {
+    const std::uint32_t now = video.Milliseconds();
+    const std::uint32_t elapsed = now - start;
+    std::int64_t left = -1;  // no limit
+    if (milliseconds != INFINITE) left = elapsed >= milliseconds ? 0 : milliseconds - elapsed;
+    for (const Timer& t : q.timers) {
+      const std::int32_t until = static_cast<std::int32_t>(t.due - now);
+      if (until <= 0) return WAIT_OBJECT_0;
+      if (left < 0 || until < left) left = until;
+    }
+    if (left == 0) return WAIT_TIMEOUT;
+    if (video.WaitForEvents(static_cast<int>(std::min<std::int64_t>(left, 0x7FFFFFFF)))) return WAIT_OBJECT_0;
+    // Nothing came and there is nothing to wake for: a backend on which no
+    // event can come (headless, with none held back) ends the wait here.
+    if (left < 0) return WAIT_TIMEOUT;
+  }
+}
+
+BOOL WaitMessage() {
+  MsgWaitForMultipleObjects(0, nullptr, FALSE, INFINITE, QS_ALLINPUT);
+  return TRUE;
+}
+
 BOOL TranslateMessage(const MSG* msg) {
   if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
   // The characters of the key-down just taken come next, before anything

@@ -173,6 +173,13 @@ constexpr WPARAM MK_RBUTTON = 0x0002;
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
 
+// Waiting for messages (MsgWaitForMultipleObjects with no handles).
+constexpr DWORD INFINITE = 0xFFFFFFFF;
+constexpr DWORD QS_ALLINPUT = 0x04FF;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+
 // Virtual keys. Letters and digits are their ASCII capitals ('A', '0').
 constexpr int VK_LBUTTON = 0x01;
 constexpr int VK_RBUTTON = 0x02;
@@ -317,6 +324,20 @@ DRELK_API BOOL IsWindow(HWND window);
 // Asks the backend for its events first, so the key state is current, then
 // hands out posted messages, then WM_QUIT, then due WM_TIMER messages.
 DRELK_API BOOL PeekMessageA(LPMSG msg, HWND window, UINT filterMin, UINT filterMax, UINT removeFlags);
+// Waits until PeekMessageA has a message to hand out: a posted one, the quit
+// message, a due timer, or the desktop's (the backend's events). Returns at
+// once while one waits already, taken or looked at or not. The thread
+// sleeps meanwhile; a backend that cannot wait returns at once, and so does
+// a wait during a replay, whose messages come from the recording (a wait
+// reads no clock and takes no event, so it changes nothing a replay sees).
+// It may return now and then with nothing to take.
+DRELK_API BOOL WaitMessage();
+// The same for at most `milliseconds` (INFINITE: no limit): WAIT_OBJECT_0
+// when a message is there to take, WAIT_TIMEOUT when the time ran out. No
+// handles are waited on: count must be 0 (else WAIT_FAILED); the wake mask
+// is taken as QS_ALLINPUT.
+DRELK_API DWORD MsgWaitForMultipleObjects(DWORD count, const HANDLE* handles, BOOL waitAll, DWORD milliseconds,
+                                          DWORD wakeMask);
 DRELK_API BOOL TranslateMessage(const MSG* msg);
 DRELK_API LRESULT DispatchMessageA(const MSG* msg);
 DRELK_API BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,7 +3,7 @@
 // library's own reset (app/reset.h, which UseHeadlessBackend makes) is not
 // among the public names the example games' tests link against, so the
 // fixtures keep this one of their own; it also puts the game's settings
-// (frame routine, name) back, which that reset leaves alone. The
+// (frame routine, name, frame limit) back, which that reset leaves alone. The
 // display objects must already be released (or never made); the sound bank
 // is released here.
 #pragma once
@@ -56,6 +56,7 @@ inline void ResetSystemGlobals() {
   RunFailed = false;
   SetFrameRoutine(nullptr);
   SetGameName(nullptr);
+  SetFrameLimit(0);
   SurfaceMemory = 3;
   SpriteCount = 0;
   for (auto& entry : SpriteSurfaces) entry = nullptr;

@@ -27,6 +27,16 @@ struct HeadlessVideoState {
   int unmaps = 0;
   // Desktop events waiting for the next PumpEvents, in order.
   std::vector<PlatformEvent> pending;
+  // Events held back until the clock reaches their time (HoldEventsUntil),
+  // in the order they were posted; a pump hands on those that are due after
+  // the pending ones.
+  struct HeldEvent {
+    std::uint32_t due;
+    PlatformEvent event;
+  };
+  std::vector<HeldEvent> held;
+  std::uint32_t holdUntil = 0;
+  bool holding = false;  // events posted now go to `held`, due at holdUntil
   int pointerX = 0;  // where the test's mouse is: its buttons press there
   int pointerY = 0;
   std::uint32_t clock = 0;  // what timeGetTime reads

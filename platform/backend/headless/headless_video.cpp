@@ -5,7 +5,8 @@
 // Layer: platform backend (headless). Any display mode of the supported
 // depths is accepted; frames are counted and (unless turned off) the last
 // one is kept; message boxes are "shown" at once; the clock moves only when
-// a test moves it.
+// a test moves it, or in a wait for events, as time passes while a program
+// sleeps (to the first event held back for later, or the wait's end).
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -65,7 +66,34 @@ class HeadlessVideoBackend final : public VideoBackend {
     // Events posted while draining are kept for the next pump.
     std::vector<PlatformEvent> now;
     now.swap(state.pending);
+    for (auto it = state.held.begin(); it != state.held.end();)
+      if (Due(it->due)) {
+        now.push_back(it->event);
+        it = state.held.erase(it);
+      } else {
+        ++it;
+      }
     for (const PlatformEvent& e : now) PostPlatformEvent(e);
+  }
+  // Time passes only in the wait: the clock moves on to the first held
+  // event or to the end of the wait, whichever comes first. With no limit
+  // and nothing held, nothing can ever come, and the wait ends at once.
+  bool WaitForEvents(int timeoutMs) override {
+    if (!state.pending.empty()) return true;
+    bool haveHeld = false;
+    std::uint32_t first = 0;
+    for (const HeadlessVideoState::HeldEvent& h : state.held) {
+      if (Due(h.due)) return true;
+      if (!haveHeld || static_cast<std::int32_t>(h.due - first) < 0) first = h.due;
+      haveHeld = true;
+    }
+    if (timeoutMs >= 0 && (!haveHeld || first - state.clock > static_cast<std::uint32_t>(timeoutMs))) {
+      state.clock += static_cast<std::uint32_t>(timeoutMs);
+      return false;
+    }
+    if (!haveHeld) return false;
+    state.clock = first;
+    return true;
   }
   void ShowCursor(bool) override {}
   bool ShowMessageBox(const char*, const char*) override { return true; }
@@ -73,6 +101,10 @@ class HeadlessVideoBackend final : public VideoBackend {
 
   HeadlessVideoState state;
   std::unique_ptr<std::uint8_t[]> screen;
+
+ private:
+  // The difference as a signed value survives the clock's wrap.
+  bool Due(std::uint32_t due) const { return static_cast<std::int32_t>(state.clock - due) >= 0; }
 };
 
 VideoBackend* HeadlessCreate() { return new HeadlessVideoBackend; }

@@ -14,6 +14,14 @@ namespace drelk::platform {
 
 namespace {
 
+constexpr std::uint64_t kNsPerMs = 1000000u;
+
+std::uint64_t BootNanoseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
 class Sdl2Video final : public VideoBackend {
  public:
   ~Sdl2Video() override {
@@ -52,6 +60,30 @@ class Sdl2Video final : public VideoBackend {
     if (state_.videoStarted) Sdl2PumpEvents(state_);
   }
 
+  // SDL's wait sleeps in the display connection's poll until an event comes,
+  // in whole milliseconds; the last part, under a millisecond, is slept on
+  // the boot clock itself, so that the wait ends when Milliseconds() reads
+  // the time asked for and not up to a millisecond after (a frame limit
+  // presents on time by it). Before the window exists there is nothing to
+  // wait on: a limited wait sleeps its time, an unlimited one returns.
+  bool WaitForEvents(int timeoutMs) override {
+    if (timeoutMs < 0) return !state_.videoStarted || SDL_WaitEventTimeout(nullptr, -1) == 1;
+    // The millisecond in progress counts as begun: the wait ends where
+    // Milliseconds() reaches its reading now plus timeoutMs.
+    const std::uint64_t deadline = (BootNanoseconds() / kNsPerMs + static_cast<std::uint64_t>(timeoutMs)) * kNsPerMs;
+    for (;;) {
+      const std::uint64_t now = BootNanoseconds();
+      if (now >= deadline) return state_.videoStarted && SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+      const std::uint64_t left = deadline - now;
+      if (left >= kNsPerMs && state_.videoStarted) {
+        if (SDL_WaitEventTimeout(nullptr, static_cast<int>(left / kNsPerMs)) == 1) return true;
+        continue;
+      }
+      timespec until{static_cast<time_t>(deadline / 1000000000u), static_cast<long>(deadline % 1000000000u)};
+      clock_nanosleep(CLOCK_BOOTTIME, TIMER_ABSTIME, &until, nullptr);
+    }
+  }
+
   void ShowCursor(bool visible) override {
     state_.cursorVisible = visible;
     if (state_.videoStarted) Sdl2ApplyCursor(state_);
@@ -63,13 +95,7 @@ class Sdl2Video final : public VideoBackend {
 
   // The boot clock, not SDL_GetTicks: timeGetTime counts from the machine's
   // start, and keeps counting through suspend.
-  std::uint32_t Milliseconds() override {
-    timespec now{};
-    clock_gettime(CLOCK_BOOTTIME, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u +
-                             static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
-    return static_cast<std::uint32_t>(ms);
-  }
+  std::uint32_t Milliseconds() override { return static_cast<std::uint32_t>(BootNanoseconds() / kNsPerMs); }
 
  private:
   Sdl2State state_;
