@@ -97,6 +97,22 @@ bool InitDirectDraw(HWND window, int depth) {
   return true;
 }
 
+// Gives the canvas a clipper whose list is the screen, so that a scaled copy
+// reaching past an edge is cut there at its own scale (the visible pixels
+// are the uncut copy's). Without one (no memory for it) such copies are
+// refused whole; nothing else on the canvas clips.
+static void AttachScreenClipper(LPDIRECTDRAWSURFACE7 surface) {
+  LPDIRECTDRAWCLIPPER clipper = nullptr;
+  if (DirectDraw->CreateClipper(0, &clipper, nullptr) != DD_OK) return;
+  struct {
+    RGNDATAHEADER rdh;
+    RECT screen;
+  } list{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 1, sizeof(RECT), {0, 0, ScreenWidth, ScreenHeight}},
+         {0, 0, ScreenWidth, ScreenHeight}};
+  if (clipper->SetClipList(reinterpret_cast<LPRGNDATA>(&list), 0) == DD_OK) surface->SetClipper(clipper);
+  clipper->Release();  // the canvas holds it
+}
+
 bool CreateMainSurfaces() {
   DDSURFACEDESC2 desc;
   ZeroSurfaceDesc(desc);
@@ -109,6 +125,7 @@ bool CreateMainSurfaces() {
   if (PrimarySurface->GetAttachedSurface(&caps, &FlipBuffer) != DD_OK) return false;
   Canvas = CreateCanvasSurface(ScreenWidth, ScreenHeight);
   if (!Canvas) return false;
+  AttachScreenClipper(Canvas);
   ColorProbe = CreateSpriteSurface(16, 16);
   if (!ColorProbe) return false;
   return true;

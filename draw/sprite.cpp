@@ -6,7 +6,6 @@
 // looked at.
 #include "draw/sprite.h"
 
-#include <algorithm>
 
 #include "display/display.h"
 #include "display/screen.h"
@@ -39,6 +38,7 @@ void ScaledCopy(LPDIRECTDRAWSURFACE7 target, Wide dl, Wide dt, Wide dr, Wide db,
   for (Wide v : {dl, dt, dr, db, sl, st, sr, sb})
     if (!FitsLong(v)) return;
   RestoreIfLost(source);
+  RestoreIfLost(target);
   RECT destination{static_cast<LONG>(dl), static_cast<LONG>(dt), static_cast<LONG>(dr), static_cast<LONG>(db)};
   RECT from{static_cast<LONG>(sl), static_cast<LONG>(st), static_cast<LONG>(sr), static_cast<LONG>(sb)};
   target->Blt(&destination, source, &from, DDBLT_WAIT, nullptr);
@@ -66,30 +66,6 @@ void KeyedClipped(Wide dx, Wide dy, Wide sx, Wide sy, Wide w, Wide h, LPDIRECTDR
   Copy(target, dx, dy, sx, sy, w, h, source, DDBLTFAST_SRCCOLORKEY | DDBLTFAST_WAIT);
 }
 
-// One axis of the stretched copy cut to [0, limit): the destination span
-// [d0, d1) and the source span [s0, s1) shortened in proportion. The source
-// start rounds down and its end up, so every visible destination pixel has
-// its source pixel. False when nothing is visible.
-bool CutAxis(Wide& d0, Wide& d1, Wide& s0, Wide& s1, Wide limit) {
-  const Wide dSize = d1 - d0;
-  const Wide sSize = s1 - s0;
-  if (dSize <= 0 || sSize <= 0) return true;  // empty: the platform refuses it as it is
-  const Wide v0 = std::max<Wide>(d0, 0);
-  const Wide v1 = std::min<Wide>(d1, limit);
-  if (v0 >= v1) return false;
-  if (v0 == d0 && v1 == d1) return true;
-  // 64-bit products: both sides are 32-bit widths, below 2^31, so the
-  // product stays below 2^62.
-  const Wide cutStart = (v0 - d0) * sSize / dSize;
-  const Wide cutEnd = ((d1 - v1) * sSize) / dSize;
-  s1 -= cutEnd;
-  s0 += cutStart;
-  if (s1 <= s0) s1 = s0 + 1;
-  d0 = v0;
-  d1 = v1;
-  return true;
-}
-
 }  // namespace
 
 void DrawSpriteOpaque(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,
@@ -101,10 +77,9 @@ void DrawSpriteOpaque(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::in
 void DrawSpriteStretched(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t sw,
                          std::int32_t sh, std::int32_t dw, std::int32_t dh, LPDIRECTDRAWSURFACE7 source) {
   if (!AppActive) return;
-  Wide dl = dx, dr = Wide{dx} + dw, dt = dy, db = Wide{dy} + dh;
-  Wide sl = sx, sr = Wide{sx} + sw, st = sy, sb = Wide{sy} + sh;
-  if (!CutAxis(dl, dr, sl, sr, ScreenWidth) || !CutAxis(dt, db, st, sb, ScreenHeight)) return;
-  ScaledCopy(Canvas, dl, dt, dr, db, sl, st, sr, sb, source);
+  // The canvas's clipper cuts the copy at the screen's edges at the copy's
+  // own scale (display/display.cpp).
+  ScaledCopy(Canvas, dx, dy, Wide{dx} + dw, Wide{dy} + dh, sx, sy, Wide{sx} + sw, Wide{sy} + sh, source);
 }
 
 void DrawSprite(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t w,

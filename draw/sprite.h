@@ -27,13 +27,11 @@ DRELK_API void DrawSpriteOpaque(std::int32_t dx, std::int32_t dy, std::int32_t s
                       std::int32_t h, LPDIRECTDRAWSURFACE7 source);
 
 // Opaque scaled copy of {sx, sy, sx + sw, sy + sh} onto {dx, dy, dx + dw,
-// dy + dh} of the Canvas. A destination reaching past the screen is cut to
-// it and the source shortened in proportion, so the visible part keeps its
-// scale and shows what the uncut copy shows there when the cut falls between
-// source pixels. When it falls inside one, that pixel is taken whole and the
-// scale of the one copy made changes by up to that pixel: a visible pixel may
-// then show the source column (or row) next to the uncut copy's, never one
-// further.
+// dy + dh} of the Canvas. A destination reaching past the screen is cut by
+// the canvas's clipper: every visible pixel is exactly the one the uncut
+// copy puts there, so a scaled sprite sliding across an edge keeps its
+// scale and phase. A destination whose edges do not fit in 32 bits is not
+// drawn. A lost canvas or source is restored first, as the other copies do.
 DRELK_API void DrawSpriteStretched(std::int32_t dx, std::int32_t dy, std::int32_t sx, std::int32_t sy, std::int32_t sw,
                          std::int32_t sh, std::int32_t dw, std::int32_t dh, LPDIRECTDRAWSURFACE7 source);
 

@@ -8,8 +8,12 @@
 //
 // What the system relies on, and what this layer guarantees:
 // - 0 (DD_OK) for success, a negative DDERR_ code otherwise.
-// - No clipper exists: a Blt or BltFast whose rectangle is empty, inverted or
-//   reaches outside a surface is refused whole with DDERR_INVALIDRECT.
+// - Without a clipper a Blt or BltFast whose rectangle is empty, inverted or
+//   reaches outside a surface is refused whole with DDERR_INVALIDRECT. A
+//   clipper with a clip list, attached to the target, clips Blt's copies to
+//   the list: every visible pixel is the one the uncut copy puts there, at
+//   the uncut scale. Colour fills and BltFast do not clip (the drawing code
+//   relies on their refusal outside the surface).
 // - A surface is either locked or has its device context out, never both;
 //   blits onto or from a locked surface are refused with DDERR_SURFACEBUSY.
 // - Video memory is a budget (see platform/test_support.h); surfaces in it are
@@ -53,6 +57,9 @@ constexpr HRESULT DDERR_WRONGMODE = MakeDdResult(587);
 constexpr HRESULT DDERR_NOTLOCKED = MakeDdResult(584);
 constexpr HRESULT DDERR_CANTCREATEDC = MakeDdResult(581);
 constexpr HRESULT DDERR_NODC = MakeDdResult(586);
+constexpr HRESULT DDERR_INVALIDCLIPLIST = MakeDdResult(110);
+constexpr HRESULT DDERR_NOCLIPLIST = MakeDdResult(205);
+constexpr HRESULT DDERR_NOCLIPPERATTACHED = MakeDdResult(208);
 
 // SetCooperativeLevel.
 constexpr DWORD DDSCL_FULLSCREEN = 0x00000001;
@@ -175,18 +182,55 @@ struct PALETTEENTRY {
 };
 using LPPALETTEENTRY = PALETTEENTRY*;
 
+// A region as a list of rectangles, the form a clip list takes: the header,
+// then nCount RECTs. dwSize is 32, iType RDH_RECTANGLES; nRgnSize and
+// rcBound are not read.
+struct RGNDATAHEADER {
+  DWORD dwSize;
+  DWORD iType;
+  DWORD nCount;
+  DWORD nRgnSize;
+  RECT rcBound;
+};
+struct RGNDATA {
+  RGNDATAHEADER rdh;
+  char Buffer[1];
+};
+using LPRGNDATA = RGNDATA*;
+constexpr DWORD RDH_RECTANGLES = 1;
+static_assert(sizeof(RGNDATAHEADER) == 32);
+
 class IDirectDraw7;
 class IDirectDrawSurface7;
 class IDirectDrawPalette;
+class IDirectDrawClipper;
 using LPDIRECTDRAW7 = IDirectDraw7*;
 using LPDIRECTDRAWSURFACE7 = IDirectDrawSurface7*;
 using LPDIRECTDRAWPALETTE = IDirectDrawPalette*;
+using LPDIRECTDRAWCLIPPER = IDirectDrawClipper*;
 
 namespace drelk::platform {
 struct SurfaceState;
 struct PaletteState;
 struct DeviceState;
+struct ClipperState;
 }  // namespace drelk::platform
+
+// The rectangles a target's Blt copies are clipped to. The list's
+// rectangles are not to overlap (a pixel in two is drawn twice).
+class DRELK_API IDirectDrawClipper {
+ public:
+  ULONG AddRef();
+  ULONG Release();
+  // Copies the list (flags 0); null clears it. DDERR_INVALIDCLIPLIST for a
+  // header that is not a list of rectangles or an inverted rectangle.
+  HRESULT SetClipList(LPRGNDATA clipList, DWORD flags);
+  // The list, into clipList when *size holds enough bytes; *size is set to
+  // the bytes needed. DDERR_NOCLIPLIST while there is none.
+  HRESULT GetClipList(LPRECT clip, LPRGNDATA clipList, LPDWORD size);
+
+  drelk::platform::ClipperState* state_ = nullptr;  // owned; layer-internal
+};
 
 // A 256-entry palette for 8-bit surfaces.
 class DRELK_API IDirectDrawPalette {
@@ -217,6 +261,12 @@ class DRELK_API IDirectDrawSurface7 {
   HRESULT SetPalette(LPDIRECTDRAWPALETTE palette);
   HRESULT GetDC(HDC* dc);
   HRESULT ReleaseDC(HDC dc);
+  // Attaches the clipper (holding a reference) in place of the one before;
+  // null detaches.
+  HRESULT SetClipper(LPDIRECTDRAWCLIPPER clipper);
+  // The clipper attached, with a reference for the caller;
+  // DDERR_NOCLIPPERATTACHED when there is none.
+  HRESULT GetClipper(LPDIRECTDRAWCLIPPER* clipper);
 
   drelk::platform::SurfaceState* state_ = nullptr;  // owned; layer-internal
 };
@@ -232,6 +282,8 @@ class DRELK_API IDirectDraw7 {
   HRESULT CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7* surface, IUnknown* outer);
   HRESULT CreatePalette(DWORD flags, LPPALETTEENTRY entries, LPDIRECTDRAWPALETTE* palette,
                         IUnknown* outer);
+  // A clipper with no clip list (flags 0).
+  HRESULT CreateClipper(DWORD flags, LPDIRECTDRAWCLIPPER* clipper, IUnknown* outer);
 
   drelk::platform::DeviceState* state_ = nullptr;  // owned; layer-internal
 };

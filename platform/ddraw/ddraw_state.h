@@ -29,6 +29,12 @@ struct PaletteState {
   PALETTEENTRY entries[256] = {};
 };
 
+struct ClipperState {
+  ULONG refs = 1;
+  bool hasList = false;
+  std::vector<RECT> list;  // the clip list, when there is one
+};
+
 // Surface memory comes from calloc: large blocks arrive as fresh zero pages,
 // so a new surface is zero without a pass over it.
 struct FreeMemory {
@@ -56,6 +62,7 @@ struct SurfaceState {
   bool hasSourceKey = false;
   DDCOLORKEY sourceKey = {};
   IDirectDrawPalette* palette = nullptr;
+  IDirectDrawClipper* clipper = nullptr;    // held; clips Blt's copies onto the surface
   IDirectDrawSurface7* attached = nullptr;  // the primary's back buffer
 
   std::size_t Bytes() const { return static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height); }

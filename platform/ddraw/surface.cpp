@@ -1,9 +1,11 @@
 // DirectDraw surfaces: reference counts, loss and restore, lock, colour
 // fills, copies with and without a source colour key, scaled copies.
 //
-// Layer: platform, portable core. No clipper exists: a rectangle that is
-// empty, inverted or reaches outside a surface is refused whole. A copy onto
+// Layer: platform, portable core. Without a clipper a rectangle that is
+// empty, inverted or reaches outside a surface is refused whole; a clipper
+// with a clip list on the target clips Blt's copies (ClippedCopy). A copy onto
 // the primary surface completes a frame, which the backend then shows.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -44,6 +46,18 @@ const char* PlaceOf(const SurfaceState* s) {
   return s->videoMemory ? "video" : "system";
 }
 
+// Points `in` at a copy of its pixels, held by `copy`; false when there is
+// no memory for it.
+bool ReadFromACopy(PixelSpan& in, int bytes, std::unique_ptr<std::uint8_t[]>& copy) {
+  const int rowBytes = in.width * bytes;
+  copy.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rowBytes) * in.height]);
+  if (!copy) return false;
+  for (int y = 0; y < in.height; ++y)
+    std::memcpy(copy.get() + static_cast<std::size_t>(y) * rowBytes, RowOf<std::uint8_t>(in, y), rowBytes);
+  in = PixelSpan{copy.get(), rowBytes, in.width, in.height};
+  return true;
+}
+
 // Copies src (sourceRect) onto dest (destRect), stretching when the sizes
 // differ. Both rectangles are validated by the caller.
 HRESULT CopyRect(SurfaceState* dest, const RECT& d, SurfaceState* src, const RECT& s, bool keyed) {
@@ -55,17 +69,9 @@ HRESULT CopyRect(SurfaceState* dest, const RECT& d, SurfaceState* src, const REC
   const std::uint32_t high = src->sourceKey.dwColorSpaceHighValue;
   const bool scaled = out.width != in.width || out.height != in.height;
   std::unique_ptr<std::uint8_t[]> copy;
-  if ((scaled || keyed) && dest == src) {
-    // A stretch or keyed copy within one surface reads what it writes: read
-    // from a copy.
-    const int bytes = src->bitsPerPixel / 8;
-    const int rowBytes = in.width * bytes;
-    copy.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(rowBytes) * in.height]);
-    if (!copy) return DDERR_OUTOFMEMORY;
-    for (int y = 0; y < in.height; ++y)
-      std::memcpy(copy.get() + static_cast<std::size_t>(y) * rowBytes, RowOf<std::uint8_t>(in, y), rowBytes);
-    in = PixelSpan{copy.get(), rowBytes, in.width, in.height};
-  }
+  // A stretch or keyed copy within one surface reads what it writes: read
+  // from a copy.
+  if ((scaled || keyed) && dest == src && !ReadFromACopy(in, src->bitsPerPixel / 8, copy)) return DDERR_OUTOFMEMORY;
   if (scaled) {
     // The column table grows to the widest stretch made and is kept.
     static std::vector<std::int32_t> columns;
@@ -89,6 +95,64 @@ HRESULT CopyRect(SurfaceState* dest, const RECT& d, SurfaceState* src, const REC
   return DD_OK;
 }
 
+
+// A copy of s onto d cut to the clip list of dest's clipper (and to dest):
+// each visible pixel takes the source pixel the uncut copy gives it, so a
+// stretched sprite sliding across an edge keeps its scale and phase. Both
+// rectangles are validated by the caller, except that d may reach outside
+// dest. A copy wholly clipped away draws nothing and succeeds.
+HRESULT ClippedCopy(SurfaceState* dest, const RECT& d, SurfaceState* src, const RECT& s, bool keyed) {
+  if (dest->bitsPerPixel != src->bitsPerPixel) return DDERR_INVALIDPIXELFORMAT;
+  if (keyed && !src->hasSourceKey) return DDERR_NOCOLORKEY;
+  const ClipperState* clip = dest->clipper->state_;
+  const std::int64_t dw = d.right - std::int64_t{d.left}, dh = d.bottom - std::int64_t{d.top};
+  const int sw = s.right - s.left, sh = s.bottom - s.top;
+  const bool scaled = dw != sw || dh != sh;
+  // The uncut copy's steps (ScaledCopyPixels), in 16.16 source pixels.
+  const std::int64_t stepX = (std::int64_t{sw} << 16) / dw;
+  const std::int64_t stepY = (std::int64_t{sh} << 16) / dh;
+  PixelSpan in = SpanOf(src, s);
+  std::unique_ptr<std::uint8_t[]> copy;
+  if (scaled && dest == src && !ReadFromACopy(in, src->bitsPerPixel / 8, copy)) return DDERR_OUTOFMEMORY;
+  static std::vector<std::int32_t> columns;
+  const std::uint32_t low = src->sourceKey.dwColorSpaceLowValue;
+  const std::uint32_t high = src->sourceKey.dwColorSpaceHighValue;
+  HRESULT r = DD_OK;
+  for (const RECT& c : clip->list) {
+    const RECT v{std::max({d.left, c.left, LONG{0}}), std::max({d.top, c.top, LONG{0}}),
+                 std::min({d.right, c.right, static_cast<LONG>(dest->width)}),
+                 std::min({d.bottom, c.bottom, static_cast<LONG>(dest->height)})};
+    if (v.left >= v.right || v.top >= v.bottom) continue;
+    if (!scaled) {
+      const RECT part{s.left + (v.left - d.left), s.top + (v.top - d.top), s.left + (v.right - d.left),
+                      s.top + (v.bottom - d.top)};
+      if ((r = CopyRect(dest, v, src, part, keyed)) != DD_OK) return r;
+      continue;
+    }
+    const int width = v.right - v.left;
+    if (columns.size() < static_cast<std::size_t>(width)) columns.resize(static_cast<std::size_t>(width));
+    for (int x = 0; x < width; ++x) {
+      const std::int64_t at = stepX / 2 + (std::int64_t{v.left} - d.left + x) * stepX;
+      columns[static_cast<std::size_t>(x)] = static_cast<std::int32_t>(std::min<std::int64_t>(at >> 16, sw - 1));
+    }
+    // Row by row: a one-row stretch takes its one source row.
+    for (LONG y = v.top; y < v.bottom; ++y) {
+      const std::int64_t at = stepY / 2 + (std::int64_t{y} - d.top) * stepY;
+      const int row = static_cast<int>(std::min<std::int64_t>(at >> 16, sh - 1));
+      const PixelSpan out = SpanOf(dest, RECT{v.left, y, v.right, y + 1});
+      const PixelSpan from{RowOf<std::uint8_t>(in, row), in.pitch, in.width, 1};
+      DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
+        if (keyed)
+          ScaledCopyPixels<Pixel, true>(out, from, low, high, columns.data(), 0);
+        else
+          ScaledCopyPixels<Pixel, false>(out, from, low, high, columns.data(), 0);
+      });
+    }
+    if (dest->primary) PresentPrimary(dest);
+  }
+  return r;
+}
+
 }  // namespace
 
 ULONG IDirectDrawSurface7::AddRef() { return ++state_->refs; }
@@ -109,6 +173,7 @@ ULONG IDirectDrawSurface7::Release() {
   if (s->device && s->device->primary == this) s->device->primary = nullptr;
   GiveBackScreen(s);
   if (s->palette) s->palette->Release();
+  if (s->clipper) s->clipper->Release();
   UnregisterSurface(s);
   delete s;
   delete this;
@@ -273,8 +338,11 @@ static HRESULT BltGeneral(SurfaceState* dest, LPRECT destRect, LPDIRECTDRAWSURFA
   if (r == DD_OK) r = UsableForBlit(src);
   if (r == DD_OK) {
     const RECT s = sourceRect ? *sourceRect : WholeOf(src);
-    if (!RectInside(d, dest) || !RectInside(s, src))
+    const bool clipped = dest->clipper && dest->clipper->state_->hasList;
+    if (!RectInside(s, src) || (clipped ? d.left >= d.right || d.top >= d.bottom : !RectInside(d, dest)))
       r = DDERR_INVALIDRECT;
+    else if (clipped)
+      r = ClippedCopy(dest, d, src, s, (flags & DDBLT_KEYSRC) != 0);
     else
       r = CopyRect(dest, d, src, s, (flags & DDBLT_KEYSRC) != 0);
   }

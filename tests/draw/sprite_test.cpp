@@ -252,6 +252,58 @@ TEST_F(StretchTest, AStretchWiderThanTheScreenFillsItWithTheMiddle) {
     EXPECT_EQ(got.At(x, 300), KeyAt(30 + x / 20, 5) ? ColorKey : SpriteAt(30 + x / 20, 5, 32)) << x;
 }
 
+// A sweep of positions across every edge at several scales: each visible
+// pixel equals the uncut copy's (made onto a surface of the destination's
+// size), every other canvas pixel is as it was. Before the canvas had a
+// clipper, a copy cut inside a source pixel changed the one copy's scale
+// (64 to 128 at x = -1: 4096 of 16256 pixels differed).
+struct ScaleCase {
+  const char* name;
+  int sx, sy, sw, sh, dw, dh;
+};
+
+class StretchSweep : public StretchTest, public ::testing::WithParamInterface<ScaleCase> {};
+
+TEST_P(StretchSweep, VisiblePixelsEqualTheUncutCopyAtEveryPosition) {
+  const ScaleCase& c = GetParam();
+  Start(32);
+  LPDIRECTDRAWSURFACE7 uncut = CreateSpriteSurface(c.dw, c.dh);
+  ASSERT_NE(uncut, nullptr);
+  RECT whole{0, 0, c.dw, c.dh};
+  RECT from{c.sx, c.sy, c.sx + c.sw, c.sy + c.sh};
+  ASSERT_EQ(uncut->Blt(&whole, sprite_, &from, DDBLT_WAIT, nullptr), DD_OK);
+  const Pixels reference = drelk_test::ReadPixels(uncut);
+  uncut->Release();
+  std::vector<std::pair<int, int>> positions;
+  for (int x : {-(c.dw - 1), -c.dw / 2 - 1, -c.dw / 3, -7, -1, 0, 5, 800 - c.dw, 800 - c.dw / 2 + 1, 797, 799})
+    positions.emplace_back(x, 300 - c.dh / 2);
+  for (int y : {-(c.dh - 1), -c.dh / 2 - 1, -3, -1, 600 - c.dh / 2 + 1, 599}) positions.emplace_back(400 - c.dw / 2, y);
+  positions.emplace_back(-c.dw / 3 - 1, -c.dh / 3 - 1);
+  positions.emplace_back(801 - c.dw / 2, 601 - c.dh / 2);
+  for (const auto& [dx, dy] : positions) {
+    SCOPED_TRACE(testing::Message() << "at (" << dx << ", " << dy << ")");
+    drelk_test::PaintPattern(Canvas, 32);
+    DrawSpriteStretched(dx, dy, c.sx, c.sy, c.sw, c.sh, c.dw, c.dh, sprite_);
+    const Pixels got = CanvasPixels();
+    int wrong = 0;
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x) {
+        const bool inside = x >= dx && x < dx + c.dw && y >= dy && y < dy + c.dh;
+        wrong += got.At(x, y) != (inside ? reference.At(x - dx, y - dy) : before_.At(x, y));
+      }
+    EXPECT_EQ(wrong, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, StretchSweep,
+                         ::testing::Values(ScaleCase{"Doubled", 0, 0, 64, 64, 128, 128},
+                                           ScaleCase{"WideAndFlat", 3, 5, 37, 20, 800, 40},
+                                           ScaleCase{"UnevenGrowth", 0, 0, 64, 64, 100, 37},
+                                           ScaleCase{"WiderThanTheScreen", 0, 0, 100, 10, 2000, 600},
+                                           ScaleCase{"Shrunk", 10, 0, 64, 64, 20, 30},
+                                           ScaleCase{"UnscaledOpaque", 0, 0, 64, 64, 64, 64}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 // ---- Lost sprites come back ----------------------------------------------------
 
 TEST_F(SpriteTest, ASpriteLostOnAMinimiseIsRestoredBeforeItIsDrawn) {
@@ -273,32 +325,42 @@ TEST_F(SpriteTest, ASpriteLostOnAMinimiseIsRestoredBeforeItIsDrawn) {
   EXPECT_TRUE(CanvasPixels() == WithCopy(10, 10, 0, 0, 64, 64, true));
 }
 
+// A lost source, or the canvas lost (a minimise) and not yet brought back
+// by the main loop: every routine restores what it copies from and onto,
+// then draws. DrawSpriteStretched once left a lost canvas lost and its copy
+// refused.
 struct LostCase {
   const char* name;
   std::function<void(LPDIRECTDRAWSURFACE7)> draw;
   bool keyed;
+  bool canvasLost;  // else the source
 };
 
-class LostSource : public SpriteTest, public ::testing::WithParamInterface<LostCase> {};
+class LostSurface : public SpriteTest, public ::testing::WithParamInterface<LostCase> {};
 
-TEST_P(LostSource, EveryRoutineRestoresItsSource) {
+TEST_P(LostSurface, EveryRoutineRestoresItAndDraws) {
   Start(32, 64, 64);
-  dt::LoseSurface(sprite_);
+  LPDIRECTDRAWSURFACE7 lost = GetParam().canvasLost ? Canvas : sprite_;
+  dt::LoseSurface(lost);
+  ASSERT_NE(lost->IsLost(), DD_OK);
   GetParam().draw(sprite_);
-  EXPECT_EQ(sprite_->IsLost(), DD_OK);
+  EXPECT_EQ(lost->IsLost(), DD_OK);
   EXPECT_TRUE(CanvasPixels() == WithCopy(10, 10, 0, 0, 64, 64, GetParam().keyed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routines, LostSource,
-    ::testing::Values(LostCase{"DrawSprite", [](LPDIRECTDRAWSURFACE7 s) { DrawSprite(10, 10, 0, 0, 64, 64, s); }, true},
-                      LostCase{"DrawSpriteOn",
-                               [](LPDIRECTDRAWSURFACE7 s) { DrawSpriteOn(10, 10, 0, 0, 64, 64, s, Canvas); }, true},
-                      LostCase{"DrawSpriteOpaque",
-                               [](LPDIRECTDRAWSURFACE7 s) { DrawSpriteOpaque(10, 10, 0, 0, 64, 64, s); }, false},
-                      LostCase{"DrawSpriteStretched",
-                               [](LPDIRECTDRAWSURFACE7 s) { DrawSpriteStretched(10, 10, 0, 0, 64, 64, 64, 64, s); },
-                               false}),
-    [](const auto& p) { return std::string(p.param.name); });
+void Keyed(LPDIRECTDRAWSURFACE7 s) { DrawSprite(10, 10, 0, 0, 64, 64, s); }
+void KeyedOnCanvas(LPDIRECTDRAWSURFACE7 s) { DrawSpriteOn(10, 10, 0, 0, 64, 64, s, Canvas); }
+void Opaque(LPDIRECTDRAWSURFACE7 s) { DrawSpriteOpaque(10, 10, 0, 0, 64, 64, s); }
+void Stretched(LPDIRECTDRAWSURFACE7 s) { DrawSpriteStretched(10, 10, 0, 0, 64, 64, 64, 64, s); }
+
+INSTANTIATE_TEST_SUITE_P(Routines, LostSurface,
+                         ::testing::Values(LostCase{"DrawSprite", Keyed, true, false},
+                                           LostCase{"DrawSpriteOn", KeyedOnCanvas, true, false},
+                                           LostCase{"DrawSpriteOpaque", Opaque, false, false},
+                                           LostCase{"DrawSpriteStretched", Stretched, false, false},
+                                           LostCase{"DrawSpriteOntoALostCanvas", Keyed, true, true},
+                                           LostCase{"DrawSpriteOpaqueOntoALostCanvas", Opaque, false, true},
+                                           LostCase{"DrawSpriteStretchedOntoALostCanvas", Stretched, false, true}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

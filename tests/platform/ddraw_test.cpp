@@ -391,6 +391,105 @@ TEST_F(Surfaces, ScaledBltStretchesAndShrinksNearestPixel) {
   EXPECT_EQ(big->Blt(nullptr, small, &sourceBeyond, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
 }
 
+// A clip list: a header and its rectangles.
+struct ClipList {
+  RGNDATAHEADER rdh;
+  RECT rects[2];
+};
+
+ClipList TwoRects(RECT a, RECT b) { return ClipList{{sizeof(RGNDATAHEADER), RDH_RECTANGLES, 2, 32, {}}, {a, b}}; }
+
+TEST_F(Surfaces, ClipListsAreKeptAndMalformedOnesRefused) {
+  Start(32);
+  LPDIRECTDRAWCLIPPER clipper = nullptr;
+  ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
+  DWORD size = 0;
+  EXPECT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DDERR_NOCLIPLIST);
+  ClipList bad = TwoRects({0, 0, 4, 4}, {5, 0, 4, 4});  // the second one inverted
+  EXPECT_EQ(clipper->SetClipList(reinterpret_cast<LPRGNDATA>(&bad), 0), DDERR_INVALIDCLIPLIST);
+  bad = TwoRects({0, 0, 4, 4}, {4, 0, 8, 4});
+  bad.rdh.iType = 2;
+  EXPECT_EQ(clipper->SetClipList(reinterpret_cast<LPRGNDATA>(&bad), 0), DDERR_INVALIDCLIPLIST);
+  bad.rdh.iType = RDH_RECTANGLES;
+  bad.rdh.dwSize = 0;
+  EXPECT_EQ(clipper->SetClipList(reinterpret_cast<LPRGNDATA>(&bad), 0), DDERR_INVALIDCLIPLIST);
+  EXPECT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DDERR_NOCLIPLIST);
+
+  ClipList list = TwoRects({0, 0, 4, 8}, {10, 1, 16, 8});
+  ASSERT_EQ(clipper->SetClipList(reinterpret_cast<LPRGNDATA>(&list), 0), DD_OK);
+  ASSERT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DD_OK);
+  EXPECT_EQ(size, sizeof(ClipList));
+  ClipList back{};
+  DWORD small = 40;
+  EXPECT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<LPRGNDATA>(&back), &small), DDERR_INVALIDPARAMS);
+  ASSERT_EQ(clipper->GetClipList(nullptr, reinterpret_cast<LPRGNDATA>(&back), &size), DD_OK);
+  EXPECT_EQ(back.rdh.nCount, 2u);
+  EXPECT_EQ(back.rects[1].left, 10);
+  EXPECT_EQ(back.rdh.rcBound.right, 16);
+  EXPECT_EQ(back.rdh.rcBound.top, 0);
+  ASSERT_EQ(clipper->SetClipList(nullptr, 0), DD_OK);
+  EXPECT_EQ(clipper->GetClipList(nullptr, nullptr, &size), DDERR_NOCLIPLIST);
+  EXPECT_EQ(clipper->Release(), 0u);
+}
+
+// Blt's copies onto a surface with a clipper are cut to its list at the
+// uncut scale; fills and BltFast keep their refusals; detached, the old
+// refusal is back.
+TEST_F(Surfaces, AClipperCutsBltCopiesToItsListAtTheUncutScale) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 source = Make(5, 3);
+  LPDIRECTDRAWSURFACE7 uncut = Make(16, 9);
+  LPDIRECTDRAWSURFACE7 dest = Make(16, 8);
+  std::vector<std::uint32_t> pattern(15);
+  for (std::uint32_t i = 0; i < 15; ++i) pattern[i] = 100 + i;
+  Write(source, pattern);
+  // 5 x 3 onto 16 x 9: an uneven stretch both ways.
+  ASSERT_EQ(uncut->Blt(nullptr, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  const std::vector<std::uint32_t> reference = Read(uncut);
+
+  LPDIRECTDRAWCLIPPER clipper = nullptr;
+  ASSERT_EQ(dd_->CreateClipper(0, &clipper, nullptr), DD_OK);
+  ClipList list = TwoRects({0, 0, 4, 8}, {10, 1, 20, 8});
+  ASSERT_EQ(clipper->SetClipList(reinterpret_cast<LPRGNDATA>(&list), 0), DD_OK);
+  ASSERT_EQ(dest->SetClipper(clipper), DD_OK);
+  EXPECT_EQ(clipper->Release(), 1u);  // the surface holds it
+  LPDIRECTDRAWCLIPPER attached = nullptr;
+  ASSERT_EQ(dest->GetClipper(&attached), DD_OK);
+  EXPECT_EQ(attached, clipper);
+  attached->Release();
+
+  ASSERT_EQ(Fill(dest, nullptr, 7), DD_OK);
+  RECT shifted{-3, -2, 13, 7};
+  ASSERT_EQ(dest->Blt(&shifted, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  const std::vector<std::uint32_t> got = Read(dest);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x) {
+      const bool listed = (x < 4) || (x >= 10 && y >= 1);
+      const bool inside = x < 13 && y < 7;
+      const std::uint32_t expected = listed && inside ? reference[(y + 2) * 16 + (x + 3)] : 7u;
+      EXPECT_EQ(got[y * 16 + x], expected) << x << "," << y;
+    }
+
+  // Wholly clipped away: nothing drawn, and no refusal.
+  RECT away{4, 0, 10, 1};
+  EXPECT_EQ(dest->Blt(&away, source, nullptr, DDBLT_WAIT, nullptr), DD_OK);
+  EXPECT_EQ(Read(dest), got);
+  // An empty or inverted destination, and a source outside its surface, are still refused.
+  RECT inverted{5, 5, 2, 6};
+  EXPECT_EQ(dest->Blt(&inverted, source, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+  RECT sourceBeyond{0, 0, 6, 3};
+  EXPECT_EQ(dest->Blt(&shifted, source, &sourceBeyond, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+  // Fills and BltFast do not clip.
+  RECT fillBeyond{-1, 0, 2, 2};
+  EXPECT_EQ(Fill(dest, &fillBeyond, 1), DDERR_INVALIDRECT);
+  EXPECT_EQ(dest->BltFast(14, 0, source, nullptr, DDBLTFAST_WAIT), DDERR_INVALIDRECT);
+  EXPECT_EQ(Read(dest), got);
+
+  ASSERT_EQ(dest->SetClipper(nullptr), DD_OK);
+  EXPECT_EQ(dest->GetClipper(&attached), DDERR_NOCLIPPERATTACHED);
+  EXPECT_EQ(dest->Blt(&shifted, source, nullptr, DDBLT_WAIT, nullptr), DDERR_INVALIDRECT);
+}
+
 TEST_F(Surfaces, CopyOntoThePrimaryPresentsAFrame) {
   Start(16);
   LPDIRECTDRAWSURFACE7 primary = MakePrimary();
