@@ -26,6 +26,20 @@ LPDIRECTSOUNDBUFFER Slot(std::int32_t slot) {
   return slot >= 0 && slot < kSoundSlots ? SoundBuffer[slot] : nullptr;
 }
 
+// Fills `length` bytes of 16-bit samples from the reader's stored ones, a
+// block at a time.
+void FillConverted(std::uint8_t* out, std::uint32_t length, WaveSamples kind, int storedBytes) {
+  constexpr std::uint32_t kBlockSamples = 8192;
+  std::uint8_t block[kBlockSamples * 8];
+  for (std::uint32_t done = 0; done < length;) {
+    const std::uint32_t count = std::min(kBlockSamples, (length - done) / 2);
+    if (count == 0) break;
+    pWave->Read(block, count * static_cast<std::uint32_t>(storedBytes));
+    ConvertToPcm16(kind, block, count, out + done);
+    done += count * 2;
+  }
+}
+
 bool Report(const char* label) {
   ShowFatalError(MainWindow, label);
   return false;
@@ -67,6 +81,24 @@ bool LoadSound(std::int32_t& slot, const char* fileName) {
   if (!pWave) return Report("pWave");
   if (!pWave->Open(fileName)) return Report("pWave-Open sounds");
 
+  // What the mixer plays: the file's samples, or 16-bit ones made from them
+  // once, here. A format it cannot play goes to the device as the file has
+  // it, to be refused there, with the cause noted.
+  WAVEFORMATEX played{};
+  char why[64] = "";
+  const WaveSamples kind = PlayedFormat(pWave->GetFormat(), pWave->GetFormatBytes(), &played, why);
+  const bool converted = kind != WaveSamples::AsStored && kind != WaveSamples::Unplayable;
+  const int storedBytes = StoredSampleBytes(kind);
+  const std::uint32_t fileBytes = pWave->GetDataSize();
+  const std::uint64_t samples = converted ? fileBytes / (static_cast<std::uint32_t>(played.nChannels) * storedBytes) *
+                                                static_cast<std::uint64_t>(played.nChannels)
+                                          : 0;
+  const std::uint64_t size64 = converted ? samples * 2 : fileBytes;
+  if (kind == WaveSamples::Unplayable)
+    NoteFailureCause(fileName, why);
+  else if (size64 > DSBSIZE_MAX)
+    NoteFailureCause(fileName, "too large");
+
   if (SoundBuffer[n]) {
     SoundBuffer[n]->Release();
     SoundBuffer[n] = nullptr;
@@ -75,12 +107,12 @@ bool LoadSound(std::int32_t& slot, const char* fileName) {
   std::memset(&desc, 0, sizeof desc);
   desc.dwSize = kDsBufferDescSize;
   desc.dwFlags = kSlotFlags;
-  desc.dwBufferBytes = pWave->GetDataSize();
+  desc.dwBufferBytes = size64 > DSBSIZE_MAX ? DSBSIZE_MAX + 1 : static_cast<DWORD>(size64);
   desc.dwReserved = 0;
-  desc.lpwfxFormat = pWave->GetFormat();
+  desc.lpwfxFormat = kind == WaveSamples::Unplayable ? pWave->GetFormat() : &played;
   if (DirectSound->CreateSoundBuffer(&desc, &SoundBuffer[n], nullptr) != DS_OK) return Report("CreateSoundBuffer");
 
-  const std::uint32_t size = pWave->GetDataSize();
+  const auto size = static_cast<std::uint32_t>(size64);
   pWave->Rewind();
   LPVOID part1 = nullptr;
   DWORD bytes1 = 0;
@@ -91,8 +123,13 @@ bool LoadSound(std::int32_t& slot, const char* fileName) {
   // The region is the whole buffer; the smaller of the two lengths all the
   // same, so a region shorter than the data is never written past.
   const std::uint32_t length = std::min<std::uint32_t>(bytes1, size);
-  pWave->Read(static_cast<std::uint8_t*>(part1), length);
+  if (converted)
+    FillConverted(static_cast<std::uint8_t*>(part1), length, kind, storedBytes);
+  else
+    pWave->Read(static_cast<std::uint8_t*>(part1), length);
   SoundBuffer[n]->Unlock(part1, length, nullptr, 0);
+  // Nothing of the file stays: the buffer holds what is played.
+  pWave->Close();
   slot = n;
   return true;
 }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -61,7 +64,7 @@ class Bank : public shell_test::ShellTest {
     ASSERT_TRUE(WriteBytes("ramp.wav", WaveBytes(Pcm16(Ramp(1000)), mono22)));     // 1000 frames
     ASSERT_TRUE(WriteBytes("short.wav", WaveBytes(Pcm16(Ramp(100)), mono22)));     // 100 frames
     WaveLayout deep;
-    deep.bits = 24;
+    deep.bits = 12;  // no mixer plays 12-bit samples
     ASSERT_TRUE(WriteBytes("deep.wav", WaveBytes(std::vector<std::uint8_t>(300, 1), deep)));
   }
   void TearDown() override {
@@ -106,7 +109,7 @@ TEST_F(Bank, SlotNumbersOutOfRangeAreRefusedQuietly) {
     EXPECT_FALSE(LoadSound(slot, "short.wav"));
     EXPECT_EQ(slot, n);
     EXPECT_EQ(pWave, reader);
-    EXPECT_EQ(pWave->GetDataSize(), 2000u);
+    EXPECT_EQ(pWave->GetDataSize(), 0u);  // closed once its load was done
   }
   for (int i = 0; i < kSoundSlots; ++i) ASSERT_EQ(SoundBuffer[i] != nullptr, i == 3) << i;
   EXPECT_TRUE(dt::MessageBoxesShown().empty());
@@ -122,11 +125,151 @@ TEST_F(Bank, LoadingASlotAgainReleasesItsBufferFirst) {
             (std::vector<std::string>{"CreateSoundBuffer 2000 bytes", "Release sound buffer 2000 bytes",
                                       "CreateSoundBuffer 200 bytes"}));
   ASSERT_NE(pWave, nullptr);
-  EXPECT_EQ(pWave->GetDataSize(), 200u);  // the second file's reader
-  // Its data is used up: the reader stands at the end after a load.
+  // Nothing of the file stays once it is loaded: the reader is closed.
+  EXPECT_EQ(pWave->GetDataSize(), 0u);
   std::uint8_t b = 0x5A;
   EXPECT_EQ(pWave->Read(&b, 1), 0u);
 }
+
+// ---- Files as today's tools write them -------------------------------------
+
+// Stored samples of one format: each value of `values` (full scale 1.0) as
+// the file stores it, and the 16-bit sample the buffer is to hold for it.
+struct FormatCase {
+  const char* name;
+  WaveLayout layout;
+};
+
+std::vector<std::uint8_t> Stored(const WaveLayout& l, const std::vector<double>& values) {
+  std::vector<std::uint8_t> out;
+  const bool isFloat = (l.subFormat ? l.subFormat : l.formatTag) == 3;
+  for (double v : values) {
+    if (isFloat && l.bits == 32) {
+      const float f = static_cast<float>(v);
+      std::uint8_t b[4];
+      std::memcpy(b, &f, 4);
+      out.insert(out.end(), b, b + 4);
+    } else if (isFloat) {
+      std::uint8_t b[8];
+      std::memcpy(b, &v, 8);
+      out.insert(out.end(), b, b + 8);
+    } else {
+      const double top = static_cast<double>(std::int64_t{1} << (l.bits - 1));
+      const double scaled = std::max(-top, std::min(top - 1, std::floor(v * top)));
+      drelk_test::PutLe(out, static_cast<std::uint32_t>(static_cast<std::int64_t>(scaled)), l.bits / 8);
+    }
+  }
+  return out;
+}
+
+class ConvertedFormat : public Bank, public ::testing::WithParamInterface<FormatCase> {};
+
+TEST_P(ConvertedFormat, LoadsAsSixteenBitSamplesOfTheSameSound) {
+  const WaveLayout& l = GetParam().layout;
+  // Stereo frames: silence, half, minus half, near full scale, the extremes.
+  const std::vector<double> values = {0.0, 0.0, 0.5, -0.5, 0.999, -1.0, 0.25, -0.25};
+  const std::vector<std::int16_t> expected = {0, 0, 16384, -16384, 32735, -32768, 8192, -8192};
+  ASSERT_TRUE(WriteBytes("tool.wav", WaveBytes(Stored(l, values), l)));
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t slot = 7;
+  ASSERT_TRUE(LoadSound(slot, "tool.wav"));
+  EXPECT_TRUE(dt::MessageBoxesShown().empty());
+  LPVOID bytes = nullptr;
+  DWORD size = 0;
+  ASSERT_EQ(SoundBuffer[7]->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+  ASSERT_EQ(size, expected.size() * 2);
+  std::vector<std::int16_t> got(expected.size());
+  std::memcpy(got.data(), bytes, size);
+  SoundBuffer[7]->Unlock(bytes, 0, nullptr, 0);
+  // 24-bit and wider integers keep their top 16 bits; floats are rounded.
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(got[i], expected[i], 1) << i;
+  // Played at the file's rate: a frequency query gives it back.
+  DWORD frequency = 0;
+  ASSERT_EQ(SoundBuffer[7]->GetFrequency(&frequency), DS_OK);
+  EXPECT_EQ(frequency, 48000u);
+}
+
+WaveLayout Layout(int bits, int tag, int subFormat = 0) {
+  WaveLayout l;
+  l.channels = 2;
+  l.rate = 48000;
+  l.bits = bits;
+  l.formatTag = tag;
+  l.subFormat = subFormat;
+  return l;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, ConvertedFormat,
+    ::testing::Values(FormatCase{"Int24", Layout(24, 1)}, FormatCase{"Int32", Layout(32, 1)},
+                      FormatCase{"Float32", Layout(32, 3)}, FormatCase{"Float64", Layout(64, 3)},
+                      FormatCase{"ExtensibleInt16", Layout(16, 1, 1)}, FormatCase{"ExtensibleInt24", Layout(24, 1, 1)},
+                      FormatCase{"ExtensibleInt32", Layout(32, 1, 1)},
+                      FormatCase{"ExtensibleFloat32", Layout(32, 3, 3)}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(Bank, FloatSamplesBeyondFullScaleAreClampedAndNanIsSilence) {
+  const WaveLayout l = Layout(32, 3);
+  ASSERT_TRUE(WriteBytes("loud.wav", WaveBytes(Stored(l, {2.0, -3.0, std::nan(""), 1.0}), l)));
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  std::int32_t slot = 0;
+  ASSERT_TRUE(LoadSound(slot, "loud.wav"));
+  LPVOID bytes = nullptr;
+  DWORD size = 0;
+  ASSERT_EQ(SoundBuffer[0]->Lock(0, 0, &bytes, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+  std::int16_t got[4] = {};
+  ASSERT_EQ(size, sizeof got);
+  std::memcpy(got, bytes, size);
+  SoundBuffer[0]->Unlock(bytes, 0, nullptr, 0);
+  EXPECT_EQ(got[0], 32767);
+  EXPECT_EQ(got[1], -32768);
+  EXPECT_EQ(got[2], 0);
+  EXPECT_EQ(got[3], 32767);
+}
+
+// What still cannot be played says why, on the fatal report's stderr line.
+struct CauseCase {
+  const char* name;
+  std::vector<std::uint8_t> file;  // empty: no file
+  const char* label;
+  const char* cause;
+};
+
+class UnplayableFile : public Bank, public ::testing::WithParamInterface<CauseCase> {};
+
+TEST_P(UnplayableFile, TheFatalReportNamesTheFileAndWhy) {
+  const CauseCase& c = GetParam();
+  if (!c.file.empty()) {
+    ASSERT_TRUE(WriteBytes("odd.wav", c.file));
+  }
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(LoadNextSound("odd.wav"), -1);
+  const std::string err = ::testing::internal::GetCapturedStderr();
+  const auto boxes = dt::MessageBoxesShown();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, kFatalPrefix + c.label);
+  EXPECT_NE(err.find(std::string(c.label) + ": odd.wav: " + c.cause + "\n"), std::string::npos) << err;
+}
+
+std::vector<std::uint8_t> Odd(int bits, int tag, int channels = 2, int subFormat = 0, bool badGuid = false) {
+  WaveLayout l = Layout(bits, tag, subFormat);
+  l.channels = channels;
+  l.badGuid = badGuid;
+  return WaveBytes(std::vector<std::uint8_t>(static_cast<std::size_t>(channels * bits / 8 * 4), 0), l);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnplayableFile,
+    ::testing::Values(CauseCase{"Missing", {}, "pWave-Open sounds", "no such file"},
+                      CauseCase{"Cut", std::vector<std::uint8_t>(43, 0), "pWave-Open sounds", "truncated"},
+                      CauseCase{"TwelveBits", Odd(12, 1), "CreateSoundBuffer", "12-bit samples"},
+                      CauseCase{"SixteenBitFloat", Odd(16, 3), "CreateSoundBuffer", "16-bit float samples"},
+                      CauseCase{"Adpcm", Odd(16, 2), "CreateSoundBuffer", "compressed (format 2)"},
+                      CauseCase{"SixChannels", Odd(24, 1, 6), "CreateSoundBuffer", "6 channels"},
+                      CauseCase{"UnknownSubFormat", Odd(24, 1, 2, 1, true), "CreateSoundBuffer",
+                                "unknown extensible format"}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Bank, LoopingUntilStoppedOnceUntilItEnds) {
   ASSERT_TRUE(InitDirectSound(MainWindow));

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fatal.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/wave_files.h"
 
@@ -103,6 +104,21 @@ TEST_F(Wave, RefusedFilesLeaveTheReaderClosed) {
     EXPECT_EQ(w.Read(&b, 1), 0u);
     EXPECT_EQ(b, 0x5A);
   }
+}
+
+// The size is judged before the file is read: a sparse file longer than any
+// sound buffer's 16-bit samples could come from is refused at once, by name
+// (it once took its whole length in memory first).
+TEST_F(Wave, AFileTooLongForAnyBufferIsRefusedUnread) {
+  auto bytes = WaveBytes(Counting(100));
+  ASSERT_TRUE(WriteBytes("huge.wav", bytes));
+  ASSERT_EQ(::truncate("huge.wav", static_cast<off_t>(kMaxWaveFileBytes) + 1), 0);
+  WaveFile w;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(w.Open("huge.wav"), 0);
+  ShowFatalError(nullptr, "label");
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("label: huge.wav: too large"), std::string::npos);
+  EXPECT_EQ(w.GetDataSize(), 0u);
 }
 
 TEST_F(Wave, WrongTagsAreNotLookedAt) {

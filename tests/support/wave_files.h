@@ -19,6 +19,10 @@ struct WaveLayout {
   bool listChunk = false;  // a LIST chunk of odd length before the data
   bool formatLast = false;  // the data chunk first, the format chunk ending the file
   int formatTag = 1;
+  // Non-zero: a WAVE_FORMAT_EXTENSIBLE file (a 40-byte format chunk) of this
+  // sub-format (1 PCM, 3 float); badGuid spoils the sub-format's GUID.
+  int subFormat = 0;
+  bool badGuid = false;
 };
 
 inline void PutLe(std::vector<std::uint8_t>& out, std::uint32_t v, int bytes) {
@@ -33,15 +37,24 @@ inline void PutTag(std::vector<std::uint8_t>& out, const char* tag) {
 inline std::vector<std::uint8_t> WaveBytes(const std::vector<std::uint8_t>& data, const WaveLayout& l = {}) {
   std::vector<std::uint8_t> format;
   PutTag(format, "fmt ");
-  PutLe(format, static_cast<std::uint32_t>(l.formatBytes), 4);
+  PutLe(format, static_cast<std::uint32_t>(l.subFormat ? 40 : l.formatBytes), 4);
   const int align = l.channels * l.bits / 8;
-  PutLe(format, static_cast<std::uint32_t>(l.formatTag), 2);
+  PutLe(format, static_cast<std::uint32_t>(l.subFormat ? 0xFFFE : l.formatTag), 2);
   PutLe(format, static_cast<std::uint32_t>(l.channels), 2);
   PutLe(format, static_cast<std::uint32_t>(l.rate), 4);
   PutLe(format, static_cast<std::uint32_t>(l.rate * align), 4);
   PutLe(format, static_cast<std::uint32_t>(align), 2);
   PutLe(format, static_cast<std::uint32_t>(l.bits), 2);
-  for (int i = 16; i < l.formatBytes; ++i) format.push_back(0);
+  if (l.subFormat) {
+    PutLe(format, 22, 2);  // cbSize
+    PutLe(format, static_cast<std::uint32_t>(l.bits), 2);
+    PutLe(format, l.channels == 2 ? 3 : 4, 4);  // front left and right, or centre
+    PutLe(format, static_cast<std::uint32_t>(l.subFormat), 2);
+    const std::uint8_t tail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    format.insert(format.end(), tail, tail + 14);
+    if (l.badGuid) format.back() ^= 1;
+  }
+  for (int i = 16; !l.subFormat && i < l.formatBytes; ++i) format.push_back(0);
   std::vector<std::uint8_t> samples;
   if (l.listChunk) {
     const std::string info("INFOISFT\x07\0\0\0Lavf59.", 19);  // odd: padded to 20
