@@ -186,7 +186,7 @@ struct CaptureEncoder::Impl {
       video->color_range = AVCOL_RANGE_MPEG;
     }
     if (s.kind == CaptureKind::Mp4) {
-      // CRF 51 (q 1) to 9 (q 100); 75 gives 20, visually lossless for a
+      // CRF 51 (q 1) to 9 (q 100); 75 gives 19, visually lossless for a
       // game's flat colours. ultrafast keeps the capture well ahead of the
       // session's own time on one core; its files are about two and a half
       // times veryfast's, still small for a game's flat pictures.
@@ -195,7 +195,8 @@ struct CaptureEncoder::Impl {
       av_opt_set_int(video->priv_data, "crf", crf, 0);
       video->gop_size = s.fps * 4;
     } else if (s.kind == CaptureKind::Webm) {
-      // CRF 63 (q 1) to 8 (q 100) in constant-quality mode (no bit rate).
+      // CRF 62 (q 1) to 8 (q 100), 22 at 75, in constant-quality mode (no
+      // bit rate).
       const int crf = 63 - (s.quality * 55 + 50) / 100;
       video->bit_rate = 0;
       av_opt_set_int(video->priv_data, "crf", crf, 0);
