@@ -88,13 +88,16 @@ out=$(unshare -rm sh -c '
 grep -q 'status=99' <<<"$out" && fail "full disk: no tmpfs could be mounted"
 grep -q 'status=1$' <<<"$out" || fail "full disk: $out"
 grep -q 'No space left on device' <<<"$out" || fail "full disk: the message does not say so: $out"
-[ "$(grep -c . <<<"$out")" = 2 ] || fail "full disk: a file was left, or more than one line: $out"
+# Besides progress lines (a slow machine shows some first): the message and
+# the status, and no file.
+[ "$(grep -vc '^capture: frame' <<<"$out")" = 2 ] || fail "full disk: a file was left, or more than one line: $out"
 
 # SIGINT part-way: the frames done become the file, which plays; the process
-# ends by the signal.
-env -u DISPLAY DRELK_REPLAY="$session" DRELK_CAPTURE=cut.mkv "$game" 2>cut.err >/dev/null &
+# ends by the signal. Four times the size, so that the capture is still
+# running at its first progress line, however fast the machine.
+env -u DISPLAY DRELK_REPLAY="$session" DRELK_CAPTURE=cut.mkv DRELK_CAPTURE_SCALE=4 "$game" 2>cut.err >/dev/null &
 pid=$!
-for _ in $(seq 100); do grep -q 'capture: frame' cut.err 2>/dev/null && break; sleep 0.05; done
+for _ in $(seq 600); do grep -q 'capture: frame' cut.err 2>/dev/null && break; sleep 0.05; done
 kill -INT "$pid"
 wait "$pid"
 status=$?
