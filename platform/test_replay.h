@@ -36,8 +36,11 @@ struct SessionOptions {
   std::function<void(std::uint32_t reading)> eachClock;
 };
 
-// False with the reason (the file cannot be created; the file is refused:
-// not a recording, another version, damaged, truncated).
+// False with the reason (the file cannot be created or its header written,
+// the path names no regular file; the file is refused: not a recording,
+// another version, damaged, truncated). A recording goes into
+// `<path>.<pid>.part` beside the path and is renamed over it when the
+// session finishes.
 DRELK_API bool RecordNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
 DRELK_API bool ReplayNextRun(const std::string& path, const SessionOptions& options = {}, std::string* error = nullptr);
 // Ends a session that no WinMain ended (a test that drives the loop itself).
