@@ -49,7 +49,7 @@ struct Segment {
 };
 
 // Sixteen long lines through the centre, two in each octant, both directions.
-std::vector<Segment> Lines() {
+std::vector<Segment> CentreLines() {
   std::vector<Segment> out;
   for (int k = 0; k < 16; ++k) {
     const double angle = (k * 22.5 + 5.0) * 3.14159265358979 / 180.0;
@@ -60,6 +60,24 @@ std::vector<Segment> Lines() {
   return out;
 }
 
+// Lines with both ends at random on the canvas, from a fixed seed.
+std::vector<Segment> RandomLines(int count) {
+  std::vector<Segment> out;
+  std::uint32_t state = 12345u;
+  auto next = [&](int range) {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(range));
+  };
+  for (int i = 0; i < count; ++i) out.push_back({next(800), next(600), next(800), next(600)});
+  return out;
+}
+
+// The line sets by benchmark argument: 0 the sixteen through the centre,
+// else that many random lines.
+std::vector<Segment> Lines(std::int64_t set) {
+  return set == 0 ? CentreLines() : RandomLines(static_cast<int>(set));
+}
+
 template <class Trace>
 double DistinctPoints(Trace trace) {
   std::set<std::pair<std::int64_t, std::int64_t>> points;
@@ -67,9 +85,9 @@ double DistinctPoints(Trace trace) {
   return static_cast<double>(points.size());
 }
 
-double LinePoints() {
+double LinePoints(std::int64_t set) {
   double total = 0;
-  for (const Segment& s : Lines())
+  for (const Segment& s : Lines(set))
     total += DistinctPoints([&](auto sink) { TraceLine(s.x1, s.y1, s.x2, s.y2, TraceEverywhere, sink); });
   return total;
 }
@@ -95,38 +113,38 @@ SDL_Renderer* SdlRenderer = nullptr;
 // --- lines
 
 void BM_DrelkDrawLine32(benchmark::State& state) {
-  const auto lines = Lines();
+  const auto lines = Lines(state.range(0));
   for (auto _ : state) {
     for (const Segment& s : lines) DrawLine32(s.x1, s.y1, s.x2, s.y2, 0xFFFFFF);
     benchmark::ClobberMemory();
   }
-  Rate(state, LinePoints());
+  Rate(state, LinePoints(state.range(0)));
 }
 void BM_AllegroLine(benchmark::State& state) {
-  const auto lines = Lines();
+  const auto lines = Lines(state.range(0));
   for (auto _ : state) {
     for (const Segment& s : lines) line(AllegroCanvas, s.x1, s.y1, s.x2, s.y2, 0xFFFFFF);
     benchmark::ClobberMemory();
   }
-  Rate(state, LinePoints());
+  Rate(state, LinePoints(state.range(0)));
 }
 void BM_Sdl2GfxLineColor(benchmark::State& state) {
-  const auto lines = Lines();
+  const auto lines = Lines(state.range(0));
   for (auto _ : state) {
     for (const Segment& s : lines)
       lineColor(SdlRenderer, static_cast<Sint16>(s.x1), static_cast<Sint16>(s.y1),
                 static_cast<Sint16>(s.x2), static_cast<Sint16>(s.y2), 0xFFFFFFFF);
     benchmark::ClobberMemory();
   }
-  Rate(state, LinePoints());
+  Rate(state, LinePoints(state.range(0)));
 }
 void BM_DrelkDrawLineFill(benchmark::State& state) {
-  const auto lines = Lines();
+  const auto lines = Lines(state.range(0));
   for (auto _ : state) {
     for (const Segment& s : lines) DrawLineFill(s.x1, s.y1, s.x2, s.y2, 0xFFFFFF);
     benchmark::ClobberMemory();
   }
-  Rate(state, LinePoints());
+  Rate(state, LinePoints(state.range(0)));
 }
 
 // --- circles
@@ -255,10 +273,10 @@ void BM_Sdl2GfxFilledEllipseColor(benchmark::State& state) {
   Rate(state, FilledPixels(false));
 }
 
-BENCHMARK(BM_DrelkDrawLine32);
-BENCHMARK(BM_AllegroLine);
-BENCHMARK(BM_Sdl2GfxLineColor);
-BENCHMARK(BM_DrelkDrawLineFill);
+BENCHMARK(BM_DrelkDrawLine32)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
+BENCHMARK(BM_AllegroLine)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
+BENCHMARK(BM_Sdl2GfxLineColor)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
+BENCHMARK(BM_DrelkDrawLineFill)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
 BENCHMARK(BM_DrelkDrawCircle32);
 BENCHMARK(BM_AllegroCircle);
 BENCHMARK(BM_Sdl2GfxCircleColor);

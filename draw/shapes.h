@@ -253,6 +253,28 @@ void WalkLine(const LinePlan& plan, Cursor&& cursor) {
   }
 }
 
+// The plan k steps in (0 <= k <= plan.steps): its point and decision value
+// there, in closed form, and the steps left. The decision value stays in
+// (keep + shift, keep] (that is (2 minor - 2 major, 2 minor]) and grows by
+// keep each step, less 2 major each time the minor coordinate moves, so
+// after k steps it is the one value of that range congruent to D + k keep,
+// and the moves are the difference over 2 major.
+inline LinePlan AdvancePlan(const LinePlan& plan, std::int64_t k) {
+  using trace_detail::Wide;
+  LinePlan out = plan;
+  if (k <= 0 || plan.steps < 0) return out;
+  const Wide twoMajor = Wide{plan.keep} - plan.shift;  // 2 major
+  const Wide reached = Wide{plan.decision} + Wide{k} * plan.keep;
+  Wide moves = 0;
+  if (reached > plan.keep) moves = (reached - plan.keep + twoMajor - 1) / twoMajor;
+  out.decision = static_cast<std::int64_t>(reached - moves * twoMajor);
+  const auto m = static_cast<std::int64_t>(moves);
+  out.x = plan.x + k * plan.majorX + m * plan.minorX;
+  out.y = plan.y + k * plan.majorY + m * plan.minorY;
+  out.steps = plan.steps - k;
+  return out;
+}
+
 template <class Sink>
 void TraceLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
                const TraceWindow& window, Sink&& sink) {

@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <functional>
+#include <random>
 #include <set>
 #include <vector>
 
@@ -95,6 +96,36 @@ TEST_P(PlotTest, SetsExactlyTheOnCanvasPointsWithTheColourUnchanged) {
     EXPECT_EQ(set, expected) << shape.name;
   }
   EXPECT_EQ(PlotStride, ScreenWidth);
+}
+
+// Lines at random, seeded and printed: every slope and length up to past the
+// canvas, short ones among them, ends on and off the canvas; the stores land
+// on exactly the traced points, however a long line's walk is cut.
+TEST_P(PlotTest, RandomLinesSetExactlyTheirTracedPoints) {
+  const int depth = GetParam();
+  StartDisplay(depth);
+  const std::uint32_t colour = depth == 16 ? 0xBEEFu : 0xDEADBEEFu;
+  const unsigned seed = 20261226u;
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> across(-300, 1100);
+  std::uniform_int_distribution<int> down(-300, 900);
+  std::uniform_int_distribution<int> near(-40, 40);
+  for (int i = 0; i < 120; ++i) {
+    const int x1 = across(random), y1 = down(random);
+    const bool shortLine = i % 3 == 0;
+    const int x2 = shortLine ? x1 + near(random) : across(random);
+    const int y2 = shortLine ? y1 + near(random) : down(random);
+    ASSERT_TRUE(ClearSurface(Canvas));
+    if (depth == 16)
+      DrawLine16(x1, y1, x2, y2, static_cast<std::uint16_t>(colour));
+    else
+      DrawLine32(x1, y1, x2, y2, colour);
+    const std::vector<std::uint32_t> pixels = CanvasPixels();
+    std::set<std::pair<int, int>> set;
+    for (auto p : SetPoints(pixels)) set.insert(p);
+    ASSERT_EQ(set, OnCanvas([=](const TraceWindow& w, const auto& sink) { TraceLine(x1, y1, x2, y2, w, sink); }))
+        << "seed " << seed << ", line " << i << ": " << x1 << "," << y1 << " to " << x2 << "," << y2;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PlotTest, ::testing::Values(16, 32),

@@ -293,3 +293,34 @@ TEST(ShapeSequences, ExtremeArgumentsTraceTheRightShapeInTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line's plan advanced k steps in closed form is where its walk is after k
+// steps, point and decision value, on every slope, both directions, and with
+// a plan that starts inside a window rather than at the line's first end.
+TEST(ShapeSequences, AnAdvancedLinePlanIsWhereTheWalkGets) {
+  const int ends[][4] = {{0, 0, 1000, 0},    {0, 0, 1000, 1},    {0, 0, 1000, 999}, {0, 0, 1000, 1000},
+                         {0, 0, 999, 1000},  {0, 0, 3, 1000},    {0, 0, 0, 1000},   {500, 20, -700, 333},
+                         {-3, 900, 41, -80}, {10, 10, 13, 11},   {7, 7, 7, 7},      {-5000, 100, 5000, 437}};
+  const TraceWindow windows[] = {TraceEverywhere, TraceWindow{0, 0, 800, 600}};
+  for (const auto& e : ends) {
+    for (const TraceWindow& window : windows) {
+      const LinePlan plan = PlanLine(e[0], e[1], e[2], e[3], window);
+      std::int64_t x = plan.x, y = plan.y, d = plan.decision;
+      for (std::int64_t k = 0; k <= plan.steps; ++k) {
+        const LinePlan at = AdvancePlan(plan, k);
+        ASSERT_EQ(at.x, x) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << ", step " << k;
+        ASSERT_EQ(at.y, y) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << ", step " << k;
+        ASSERT_EQ(at.decision, d) << e[0] << "," << e[1] << " to " << e[2] << "," << e[3] << ", step " << k;
+        ASSERT_EQ(at.steps, plan.steps - k);
+        const bool moves = d > 0;
+        d += moves ? plan.shift : plan.keep;
+        x += plan.majorX + (moves ? plan.minorX : 0);
+        y += plan.majorY + (moves ? plan.minorY : 0);
+      }
+    }
+  }
+}
+
+}  // namespace
