@@ -57,6 +57,15 @@ namespace trace_detail {
 
 __extension__ using Wide = __int128;
 
+// n / d for d > 0, by the 64-bit division where both fit (every line of a
+// screen's size): the 128-bit one is a library call, several times slower,
+// and a line plan takes up to six of them.
+inline Wide Quotient(Wide n, Wide d) {
+  if (n >= INT64_MIN && n <= INT64_MAX && d <= INT64_MAX)
+    return static_cast<std::int64_t>(n) / static_cast<std::int64_t>(d);
+  return n / d;
+}
+
 // An inclusive range of step indices or offsets; empty when lo > hi.
 struct Span {
   std::int64_t lo;
@@ -208,10 +217,10 @@ inline LinePlan PlanLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std:
     const Wide twoMajor = 2 * Wide{major};
     const Wide twoMinor = 2 * Wide{minor};
     if (fewest > 0) {
-      const Wide from = (twoMajor * fewest - major + 1 + twoMinor - 1) / twoMinor;
+      const Wide from = trace_detail::Quotient(twoMajor * fewest - major + 1 + twoMinor - 1, twoMinor);
       if (from > first) first = from > last ? last + 1 : static_cast<std::int64_t>(from);
     }
-    const Wide upTo = (twoMajor * most + major) / twoMinor;
+    const Wide upTo = trace_detail::Quotient(twoMajor * most + major, twoMinor);
     if (upTo < last) last = static_cast<std::int64_t>(upTo);
     if (first > last) return plan;
   }
@@ -220,7 +229,7 @@ inline LinePlan PlanLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std:
   plan.decision = 2 * minor - major;
   if (first > 0) {
     const Wide twoMinorJ = 2 * static_cast<Wide>(first) * minor;
-    moved = static_cast<std::int64_t>((twoMinorJ + major - 1) / (2 * static_cast<Wide>(major)));
+    moved = static_cast<std::int64_t>(trace_detail::Quotient(twoMinorJ + major - 1, 2 * static_cast<Wide>(major)));
     plan.decision = static_cast<std::int64_t>(twoMinorJ + 2 * minor - major -
                                               2 * static_cast<Wide>(major) * moved);
   }
@@ -266,7 +275,7 @@ inline LinePlan AdvancePlan(const LinePlan& plan, std::int64_t k) {
   const Wide twoMajor = Wide{plan.keep} - plan.shift;  // 2 major
   const Wide reached = Wide{plan.decision} + Wide{k} * plan.keep;
   Wide moves = 0;
-  if (reached > plan.keep) moves = (reached - plan.keep + twoMajor - 1) / twoMajor;
+  if (reached > plan.keep) moves = trace_detail::Quotient(reached - plan.keep + twoMajor - 1, twoMajor);
   out.decision = static_cast<std::int64_t>(reached - moves * twoMajor);
   const auto m = static_cast<std::int64_t>(moves);
   out.x = plan.x + k * plan.majorX + m * plan.minorX;
