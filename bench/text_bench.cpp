@@ -1,5 +1,6 @@
 // Text drawing, side by side: the font engine's cached glyph runs against
-// SDL2_ttf's solid rendering, for the status-line string the system draws
+// SDL2_ttf's solid rendering, and against a blit of the string SDL2_ttf
+// rendered once (8-bit keyed and 32-bit keyed), for the status-line string the system draws
 // every frame ("32 Fps - 060", 12 pixel bold cell, Arial Cyr).
 //
 // Layer: benchmark. Needs fontconfig (to give SDL2_ttf the same file the
@@ -119,6 +120,47 @@ void SdlTtfSolidStatusLine(benchmark::State& state) {
   TTF_Quit();
 }
 BENCHMARK(SdlTtfSolidStatusLine);
+
+// The same string rendered once by SDL2_ttf and then only blitted, keyed, per
+// iteration: what a game that caches its rendered strings pays. Arg 8: the
+// solid rendering's own 8-bit surface (its index 0 keyed); arg 32: that
+// surface converted once to the screen's 32-bit format, its background keyed.
+void SdlTtfPrerenderedBlit(benchmark::State& state) {
+  bool isBold = false;
+  const std::string file = ArialBoldFile(isBold);
+  if (file.empty() || TTF_Init() != 0) {
+    state.SkipWithError("no font file or TTF_Init failed");
+    return;
+  }
+  TTF_Font* font = TTF_OpenFont(file.c_str(), kTtfPoints);
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Surface* line = nullptr;
+  if (font && screen) {
+    if (!isBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    line = TTF_RenderUTF8_Solid(font, kStatus, SDL_Color{255, 255, 0, 255});
+    if (line && state.range(0) == 32) {
+      SDL_Surface* wide = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGB888, 0);
+      SDL_FreeSurface(line);
+      line = wide;
+      if (line) SDL_SetColorKey(line, SDL_TRUE, SDL_MapRGB(line->format, 0, 0, 0));
+    }
+  }
+  if (!line) {
+    state.SkipWithError("the string could not be rendered");
+  } else {
+    for (auto _ : state) {
+      SDL_Rect where{10, 10, 0, 0};
+      SDL_BlitSurface(line, nullptr, screen, &where);
+      benchmark::DoNotOptimize(screen->pixels);
+      benchmark::ClobberMemory();
+    }
+  }
+  if (line) SDL_FreeSurface(line);
+  if (screen) SDL_FreeSurface(screen);
+  if (font) TTF_CloseFont(font);
+  TTF_Quit();
+}
+BENCHMARK(SdlTtfPrerenderedBlit)->ArgName("bits")->Arg(8)->Arg(32);
 
 // The whole system path the demonstration takes per string: PrintText takes
 // the canvas's device context, creates and selects its font, draws, gives
