@@ -465,6 +465,14 @@ TEST_P(RecordingWriteFaultTest, GoodRecordingThereStaysAsItWas) {
     EXPECT_FALSE(dt::FinishSession(&error));
     EXPECT_NE(error.find(path + " was left as it was"), std::string::npos) << error;
     EXPECT_NE(error.find(PartOf(path)), std::string::npos) << error;
+    // What was written before the disk filled replays, cut off.
+    if (GetParam().successes == 2) {
+      ASSERT_TRUE(dt::ReplayNextRun(PartOf(path), {}, &error)) << error;
+      PresentFrames(0, 2);
+      dt::FinishSession(&error);
+      EXPECT_TRUE(dt::LastSession().cutOff) << error;
+      EXPECT_EQ(dt::LastSession().frames, 1) << error;  // the first chunk ends after frame 0
+    }
   } else {
     EXPECT_NE(error.find("recording file " + path + ": cannot be written: No space left on device"),
               std::string::npos)
