@@ -25,7 +25,10 @@
 #include "platform/replay/replay_format.h"
 #include "tests/capture/decode.h"
 #include "tests/examples/example_run.h"
+#include "draw/rect.h"
+#include "sound/bank.h"
 #include "tests/support/system_globals.h"
+#include "tests/support/wave_files.h"
 
 namespace {
 
@@ -209,6 +212,57 @@ TEST_F(CaptureTest, LosslessCaptureHoldsEveryFrameAndSampleOfTheReplay) {
   int loud = 0;
   for (std::int16_t s : d.audio) loud += s > 2000 || s < -2000;
   EXPECT_GT(loud, 1000) << "the session's sounds are not in the track";
+}
+
+// A session made here: the clock moves 10 ms a frame (the run reads it at 0
+// before its first frame); at 300 ms (the 30th frame) the game starts a
+// steady tone and turns the screen from black to white. At 100 frames a
+// second, the first white video frame and the tone's first sample fall at the
+// same time, 300 ms.
+int g_toneFrame = 0;
+std::int32_t g_toneSlot = -1;
+void ToneFrame() {
+  ++g_toneFrame;
+  dt::AdvanceClock(10);
+  const DWORD now = timeGetTime();
+  if (g_toneFrame == 1) g_toneSlot = LoadNextSound("tone.wav");
+  const bool lit = now >= 300;
+  if (now == 300) PlaySoundOnce(0, 0, g_toneSlot);
+  FillBox(0, 0, 800, 600, lit ? RgbToPixel(255, 255, 255) : RgbToPixel(0, 0, 0));
+  PresentCanvas();
+  if (g_toneFrame == 60) QuitRequested = 1;
+}
+
+TEST_F(CaptureTest, ASoundStartsInTheVideoFrameWhereItStartedInPlay) {
+  const std::vector<std::uint8_t> level(2 * 44100, 0x40);  // 16-bit samples of 0x4040, one second
+  ASSERT_TRUE(drelk_test::WriteBytes("tone.wav", drelk_test::WaveBytes(level)));
+  g_toneFrame = 0;
+  SetFrameRoutine(ToneFrame);
+  const dt::SessionReport recorded = dt::RecordRun("tone.drr");
+  ASSERT_TRUE(recorded.ok) << recorded.error;
+  Restart();
+  g_toneFrame = 0;
+  g_toneSlot = -1;
+  SetFrameRoutine(ToneFrame);
+  dt::CaptureOptions options;
+  options.fps = 100;
+  const dt::CaptureReport capture = dt::CaptureFile("tone.drr", "tone.mkv", options);
+  ASSERT_TRUE(capture.ok) << capture.error;
+  int firstWhite = -1;
+  const capture_test::Decoded d = capture_test::DecodeFile("tone.mkv", [&](int k, const DecodedFrame& f) {
+    if (firstWhite < 0 && f.pixels[0] == 255) firstWhite = k;
+  });
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.frames, 60);  // 0 to 600 ms
+  EXPECT_EQ(firstWhite, 30);
+  std::size_t firstSound = d.audio.size();
+  for (std::size_t i = 0; i < d.audio.size(); ++i)
+    if (d.audio[i] != 0) {
+      firstSound = i / 2;
+      break;
+    }
+  EXPECT_EQ(firstSound, 300u * 441 / 10) << "the tone's first sample";
+  EXPECT_EQ(static_cast<int>(firstSound * 100 / 44100), firstWhite);
 }
 
 // A lossy capture's first and last pictures against the replay's: 4:2:0
