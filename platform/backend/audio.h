@@ -9,10 +9,11 @@
 // The list (backends.cpp) holds "sdl2", "silent" and "headless". The program
 // runs on the first; where it opens no device (AudioOpen::NoDevice: no sound
 // hardware or sound server), DirectSoundCreate takes "silent" in its place
-// and says so in one line on stderr. Only AudioOpen::Failed is fatal. A
-// device that goes away while it plays is the driver's to follow: the SDL2
-// driver pulls through the silent one until a device comes again, at the
-// rate it opened with, so the core sees one unbroken device.
+// and says so in one line on stderr. Only AudioOpen::Failed is fatal. The
+// SDL2 driver opens its device only after the first frame is shown, and
+// itself follows a device that is missing then or goes away later: it pulls
+// through the silent driver until a device comes, at the rate it opened
+// with, so the core sees one unbroken device.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,8 @@
 #include <ft2build.h>
 #include FT_TRUETYPE_TABLES_H
 
+#include <pthread.h>
+#include <sched.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -409,7 +411,17 @@ int Baseline(const SizedFont* font) { return font ? font->baseline : 0; }
 void LoadFontsAhead() {
   Engine& e = TheEngine();
   if (e.config || e.configFailed || e.ahead.joinable()) return;
-  e.ahead = std::thread([&e] { e.aheadConfig = FcInitLoadConfigAndFonts(); });
+  e.ahead = std::thread([&e] {
+#if defined(SCHED_IDLE)
+    // Only time no other thread wants: on one core the start-up's own work
+    // goes first, and the load fills its waits (for the X server, for the
+    // window to be placed). A lookup that needs the load waits for it, and
+    // the core it leaves idle runs it.
+    const sched_param none{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+#endif
+    e.aheadConfig = FcInitLoadConfigAndFonts();
+  });
 }
 
 void FinishFontsAhead() {

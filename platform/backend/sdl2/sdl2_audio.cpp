@@ -2,19 +2,35 @@
 // from the mixer.
 //
 // Layer: platform backend (SDL2). The device opens in our format (signed
-// 16-bit stereo); SDL converts for hardware that wants another and may
-// change only the rate and the block size. Where SDL finds no device (no
-// sound hardware or server), Open answers NoDevice and DirectSoundCreate
-// plays on the silent driver instead: a game runs without sound rather than
-// not at all. SDL_CloseAudioDevice waits for a running callback, so after
-// Close no pull runs.
+// 16-bit stereo) at the rate the mixer was given; SDL converts for hardware
+// that wants another, and may change only the block size.
+//
+// Open leaves SDL alone: SDL's audio start-up (driver probing, a sound
+// server's connection) costs several milliseconds, which the first frame
+// does not wait for. The device opens when the first frame has been shown
+// (Sdl2AudioFrameShown, from the present), or when the window is minimised
+// before any, or when a program without SDL's video takes the device
+// events. Nothing is pulled before, so a sound started in the first frame
+// loses nothing: it starts with the device, a few milliseconds later, as on
+// a device of longer latency. Where SDL finds no device (no sound hardware
+// or server), the silent driver pulls instead, said in one line: a game runs
+// without sound rather than not at all.
+//
+// A device that goes away while it plays (SDL's device-removed event:
+// unplugged, its server gone, its file refused) is closed and the silent
+// driver pulls in its place, at the same rate, so what plays keeps playing;
+// one line on stderr says so. When a device comes (SDL's device-added event)
+// it is opened at that rate and pulls again. The events are taken on the
+// program's thread, with the desktop's (sdl2_audio.h). The silent driver and
+// the device never pull at the same time: SDL_CloseAudioDevice waits for a
+// running callback, and the silent driver's Close joins its thread.
 //
 // ALSA's library prints its own account of a failed open to stderr (eight
-// lines on a machine without a sound card) before SDL can tell us; the one
-// line DirectSoundCreate writes carries SDL's summary of it. So ALSA's error
-// printer is quiet while the device opens: taken through dlsym from the
-// libasound that SDL loads (the program neither links ALSA nor sees its
-// headers), and given back its default when the open is over.
+// lines on a machine without a sound card) before SDL can tell us; our one
+// line carries SDL's summary of it. So ALSA's error printer is quiet while
+// the device opens: taken through dlsym from the libasound that SDL loads
+// (the program neither links ALSA nor sees its headers), and given back its
+// default when the open is over.
 #include <SDL.h>
 #include <dlfcn.h>
 
@@ -64,32 +80,6 @@ class QuietAlsa {
   AlsaSetErrorHandler set_ = nullptr;
 };
 
-// After an open that found no device, SDL's audio stays started until the
-// process ends. Stopping it joins ALSA's device-watching thread, which sleeps
-// 100 ms at a time, and the program would wait for that on its way to the
-// first frame (the silent driver takes over right then). One reference is
-// kept; a later failed open gives its own back at once.
-class HeldAudioSubsystem {
- public:
-  ~HeldAudioSubsystem() {
-    if (held_) Sdl2StopSubsystem(SDL_INIT_AUDIO);
-  }
-  void Keep() {
-    if (held_)
-      Sdl2StopSubsystem(SDL_INIT_AUDIO);
-    else
-      held_ = true;
-  }
-
- private:
-  bool held_ = false;
-};
-
-HeldAudioSubsystem& HeldAudio() {
-  static HeldAudioSubsystem held;
-  return held;
-}
-
 class Sdl2Audio;
 // The one device that is open (or stands in silence for one that went), for
 // the device events; the program's thread only.
@@ -99,33 +89,45 @@ class Sdl2Audio final : public AudioBackend {
  public:
   ~Sdl2Audio() override { Close(); }
 
+  // The device itself opens later (OpenDeferred).
   AudioOpen Open(const AudioFormat& wanted, AudioPull pull, void* context, AudioFormat* got,
-                 std::string* why) override {
+                 std::string*) override {
     Close();
-    const QuietAlsa quiet;
-    if (!Sdl2StartSubsystem(SDL_INIT_AUDIO, why)) return AudioOpen::NoDevice;
     pull_ = pull;
     context_ = context;
     format_ = wanted;
-    if (!OpenDevice(SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_SAMPLES_CHANGE, why)) {
-      HeldAudio().Keep();
-      return AudioOpen::NoDevice;
-    }
-    started_ = true;
+    pending_ = true;
     g_open = this;
     if (got) *got = format_;
     return AudioOpen::Opened;
   }
 
   void Close() override {
-    if (!started_) return;
     if (g_open == this) g_open = nullptr;
+    pending_ = false;
     if (device_ != 0) SDL_CloseAudioDevice(device_);
     device_ = 0;
     if (stand_in_) stand_in_->Close();
     stand_in_.reset();
+    if (started_) Sdl2StopSubsystem(SDL_INIT_AUDIO);
     started_ = false;
-    Sdl2StopSubsystem(SDL_INIT_AUDIO);
+  }
+
+  // SDL's audio and its default device. No device leaves the silent driver
+  // pulling, said in one line; SDL's audio stays started to hear of one.
+  void OpenDeferred() {
+    if (!pending_) return;
+    pending_ = false;
+    std::string why;
+    {
+      const QuietAlsa quiet;
+      if (Sdl2StartSubsystem(SDL_INIT_AUDIO, &why)) {
+        started_ = true;
+        if (OpenDevice(SDL_AUDIO_ALLOW_SAMPLES_CHANGE, &why)) return;
+      }
+    }
+    std::fprintf(stderr, "drelk: no sound device (%s); playing on the silent driver\n", why.c_str());
+    PlaySilently(nullptr);
   }
 
   // SDL's device-removed event for output device `which`.
@@ -133,9 +135,8 @@ class Sdl2Audio final : public AudioBackend {
     if (device_ == 0 || which != device_) return;
     SDL_CloseAudioDevice(device_);
     device_ = 0;
-    if (!stand_in_) stand_in_.reset(kSilentAudioDriver.create());
     std::string why;
-    if (stand_in_ && stand_in_->Open(format_, pull_, context_, nullptr, &why) == AudioOpen::Opened) {
+    if (PlaySilently(&why)) {
       std::fprintf(stderr, "drelk: the sound device went away; playing on the silent driver\n");
     } else {
       std::fprintf(stderr, "drelk: the sound device went away; nothing plays (%s)\n", why.c_str());
@@ -145,7 +146,7 @@ class Sdl2Audio final : public AudioBackend {
   // SDL's device-added event: a device to play on again, at the rate the
   // mixer already mixes for.
   void DeviceAdded() {
-    if (device_ != 0) return;
+    if (device_ != 0 || pending_ || !started_) return;
     if (stand_in_) stand_in_->Close();
     std::string why;
     const QuietAlsa quiet;
@@ -153,10 +154,16 @@ class Sdl2Audio final : public AudioBackend {
       std::fprintf(stderr, "drelk: a sound device came; playing on it\n");
       return;
     }
-    if (stand_in_) stand_in_->Open(format_, pull_, context_, nullptr, &why);
+    PlaySilently(nullptr);
   }
 
  private:
+  // The silent driver pulls in the device's place, at the same rate.
+  bool PlaySilently(std::string* why) {
+    if (!stand_in_) stand_in_.reset(kSilentAudioDriver.create());
+    return stand_in_ && stand_in_->Open(format_, pull_, context_, nullptr, why) == AudioOpen::Opened;
+  }
+
   // Opens SDL's default device in format_ and starts it; format_ then holds
   // what the device plays.
   bool OpenDevice(int allowedChanges, std::string* why) {
@@ -186,6 +193,7 @@ class Sdl2Audio final : public AudioBackend {
   }
 
   bool started_ = false;  // the audio subsystem is ours to stop
+  bool pending_ = false;  // the device is still to be opened
   SDL_AudioDeviceID device_ = 0;
   AudioFormat format_;
   AudioPull pull_ = nullptr;
@@ -206,8 +214,13 @@ void Sdl2AudioDeviceEvent(const SDL_AudioDeviceEvent& event) {
   }
 }
 
+void Sdl2AudioFrameShown() {
+  if (g_open) g_open->OpenDeferred();
+}
+
 void Sdl2AudioTakeEvents() {
   if (!g_open) return;
+  g_open->OpenDeferred();
   SDL_Event events[8];
   int taken = 0;
   while ((taken = SDL_PeepEvents(events, 8, SDL_GETEVENT, SDL_AUDIODEVICEADDED, SDL_AUDIODEVICEREMOVED)) > 0)

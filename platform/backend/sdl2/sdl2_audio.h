@@ -13,7 +13,11 @@ namespace drelk::platform {
 // A device removed or added: the open device's loss moves the mixer to the
 // silent driver, an arrival moves it back to a device. Others are ignored.
 void Sdl2AudioDeviceEvent(const SDL_AudioDeviceEvent& event);
-// Takes every pending device event off SDL's queue, leaving the others.
+// Takes every pending device event off SDL's queue, leaving the others;
+// opens the device first if it is still to be opened.
 void Sdl2AudioTakeEvents();
+// The first frame is on the screen (or the window went to the taskbar
+// before it): the device is opened now, if it is still to be opened.
+void Sdl2AudioFrameShown();
 
 }  // namespace drelk::platform

@@ -112,6 +112,8 @@ static void Sdl2OnMouseButton(const Sdl2State& state, const SDL_MouseButtonEvent
 static void Sdl2SetMinimised(Sdl2State& state, bool minimised) {
   if (state.minimised == minimised) return;
   state.minimised = minimised;
+  // No frame comes while minimised: the sound device need not wait for one.
+  if (minimised) Sdl2AudioFrameShown();
   Sdl2PostSimple(minimised ? PlatformEvent::Kind::Minimised : PlatformEvent::Kind::Restored);
 }
 

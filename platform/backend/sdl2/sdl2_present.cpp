@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/backend/sdl2/sdl2_audio.h"
 #include "platform/backend/sdl2/sdl2_video.h"
 #include "platform/ddraw/pixels.h"
 
@@ -191,7 +192,18 @@ bool Sdl2MapScreen(Sdl2State& state, int width, int height, int bitsPerPixel, st
 
 void Sdl2UnmapScreen(Sdl2State& state) { state.mappedPixels = nullptr; }
 
+static void Sdl2ShowFrame(Sdl2State& state, const FrameView& frame);
+
 void Sdl2Present(Sdl2State& state, const FrameView& frame) {
+  Sdl2ShowFrame(state, frame);
+  // The sound device waits for the first frame (sdl2_audio.h).
+  if (!state.frameShown) {
+    state.frameShown = true;
+    Sdl2AudioFrameShown();
+  }
+}
+
+static void Sdl2ShowFrame(Sdl2State& state, const FrameView& frame) {
   if (!state.window || !frame.pixels || frame.width <= 0 || frame.height <= 0) return;
   if (state.mappedPixels && frame.pixels == state.mappedPixels) {
     // The primary surface is the window surface: it only has to be shown.

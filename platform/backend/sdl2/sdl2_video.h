@@ -66,6 +66,8 @@ struct Sdl2State {
   SDL_Texture* texture = nullptr;
   // A failure to show a frame is said once on stderr, not once a frame.
   bool presentFailureSaid = false;
+  // The first frame has been shown (the sound device opens then).
+  bool frameShown = false;
 
   // Event bookkeeping.
   bool fullScreen = false;  // the window's, from its creation (never toggled)
