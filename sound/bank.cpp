@@ -127,9 +127,11 @@ bool LoadSound(std::int32_t& slot, const char* fileName) {
     FillConverted(static_cast<std::uint8_t*>(part1), length, kind, storedBytes);
   else
     pWave->Read(static_cast<std::uint8_t*>(part1), length);
-  SoundBuffer[n]->Unlock(part1, length, nullptr, 0);
-  // Nothing of the file stays: the buffer holds what is played.
+  // Nothing of the file stays: the buffer holds what is played. Closed
+  // before the unlock makes the mixer's samples, so the file's bytes and
+  // those samples are never in memory at once.
   pWave->Close();
+  SoundBuffer[n]->Unlock(part1, length, nullptr, 0);
   slot = n;
   return true;
 }

@@ -4,9 +4,15 @@
 // Layer: platform, portable core. Every call runs on the program's thread
 // and only stores into the voice's atomics (mixer.h); none waits for the
 // device. Lock hands out the buffer's own bytes; Unlock turns them into new
-// mixer samples, published at once and heard from the next chunk. A buffer
-// whose device was cut off by a reset refuses every call but Release.
+// mixer samples, published at once and heard from the next chunk, and lets
+// the bytes go: between locks a buffer holds only its 16-bit mixer samples,
+// and the next Lock makes its bytes again from them (exactly, at 8 and 16
+// bits; a trailing part of a frame, which is never played, comes back as
+// silence). A buffer whose device was cut off by a reset refuses every
+// call but Release.
 #include <algorithm>
+#include <cstring>
+#include <new>
 
 #include "platform/diagnostics.h"
 #include "platform/dsound/dsound_state.h"
@@ -49,6 +55,28 @@ HRESULT GetLevel(const SoundBufferState* s, DWORD flag, LONG SoundBufferState::*
   return DS_OK;
 }
 
+// The buffer's bytes, made again from the samples the mixer plays. False
+// when there is no memory for them.
+bool RemakeBytes(SoundBufferState* s) {
+  auto* bytes = new (std::nothrow) std::uint8_t[s->bytes];
+  if (!bytes) return false;
+  const bool eight = s->format.wBitsPerSample == 8;
+  std::memset(bytes, eight ? 0x80 : 0x00, s->bytes);
+  const MixSamples* samples = s->voice->samples.load();
+  const std::size_t count = static_cast<std::size_t>(samples->frames) * static_cast<std::size_t>(samples->channels);
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto v = static_cast<std::uint16_t>(samples->data[i]);
+    if (eight) {
+      bytes[i] = static_cast<std::uint8_t>((v >> 8) ^ 0x80);
+    } else {
+      bytes[2 * i] = static_cast<std::uint8_t>(v);
+      bytes[2 * i + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+  }
+  s->memory.reset(bytes);
+  return true;
+}
+
 }  // namespace
 
 ULONG IDirectSoundBuffer::AddRef() { return ++state_->refs; }
@@ -81,6 +109,7 @@ HRESULT IDirectSoundBuffer::Lock(DWORD offset, DWORD bytes, LPVOID* part1, LPDWO
     bytes = s->bytes;
   }
   if (offset >= s->bytes || bytes == 0 || bytes > s->bytes) return DSERR_INVALIDPARAM;
+  if (!s->memory && !RemakeBytes(s)) return DSERR_OUTOFMEMORY;
   const DWORD first = std::min(bytes, s->bytes - offset);
   const DWORD second = bytes - first;
   if (second && (!part2 || !bytes2)) return DSERR_INVALIDPARAM;
@@ -106,6 +135,7 @@ HRESULT IDirectSoundBuffer::Unlock(LPVOID part1, DWORD bytes1, LPVOID, DWORD byt
   MixSamples* samples = MakeMixSamples(s->memory.get(), s->frames, s->format.nChannels, s->format.wBitsPerSample);
   if (!samples) return DSERR_OUTOFMEMORY;
   s->device->mixer.Replace(s->voice, samples);
+  s->memory.reset();
   return DS_OK;
 }
 

@@ -265,15 +265,14 @@ TEST_F(SoundDevice, LockHandsOutTheRegionsAsked) {
   EXPECT_EQ(b->Unlock(p1, 13, nullptr, 0), DSERR_INVALIDPARAM);
   ASSERT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
   EXPECT_EQ(b->Unlock(p1, n1, nullptr, 0), DSERR_INVALIDCALL);
-  // A region past the end goes on from the start.
+  // A region past the end goes on from the start. Between locks the bytes
+  // are let go (the mixer's samples stay), so each lock has its own address.
   ASSERT_EQ(b->Lock(6, 10, &p1, &n1, &p2, &n2, 0), DS_OK);
-  EXPECT_EQ(p1, start + 6);
+  EXPECT_EQ(p1, static_cast<std::uint8_t*>(p2) + 6);
   EXPECT_EQ(n1, 6u);
-  EXPECT_EQ(p2, start);
   EXPECT_EQ(n2, 4u);
   ASSERT_EQ(b->Unlock(p1, n1, p2, n2), DS_OK);
   ASSERT_EQ(b->Lock(5, 1, &p1, &n1, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
-  EXPECT_EQ(p1, start);
   EXPECT_EQ(n1, 12u);
   ASSERT_EQ(b->Unlock(p1, n1, nullptr, 0), DS_OK);
   for (DWORD offset : {12u, 100u}) EXPECT_EQ(b->Lock(offset, 1, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDPARAM);
@@ -283,6 +282,29 @@ TEST_F(SoundDevice, LockHandsOutTheRegionsAsked) {
   dt::FailNextCall("Lock(DirectSoundBuffer)");
   EXPECT_EQ(b->Lock(0, 12, &p1, &n1, &p2, &n2, 0), DSERR_INVALIDCALL);
   EXPECT_EQ(p1, nullptr);
+}
+
+// Unlock lets the bytes go and keeps the mixer's 16-bit samples; the next
+// Lock makes the bytes again from them, exactly at 8 and 16 bits. A
+// trailing part of a frame, never played, comes back as silence.
+TEST_F(SoundDevice, LockedBytesComeBackAfterTheyWereLetGo) {
+  ASSERT_TRUE(StartDevice());
+  for (int bits : {8, 16}) {
+    SCOPED_TRACE(bits);
+    std::vector<std::uint8_t> bytes(4 * 25 + 3);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    LPDIRECTSOUNDBUFFER b = MakeBuffer(PcmFormat(2, bits, 22050), bytes);
+    ASSERT_NE(b, nullptr);
+    LPVOID p = nullptr;
+    DWORD n = 0;
+    ASSERT_EQ(b->Lock(0, 0, &p, &n, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    ASSERT_EQ(n, bytes.size());
+    std::vector<std::uint8_t> back(static_cast<std::uint8_t*>(p), static_cast<std::uint8_t*>(p) + n);
+    ASSERT_EQ(b->Unlock(p, n, nullptr, 0), DS_OK);
+    const std::size_t whole = bytes.size() / (2 * bits / 8) * (2 * bits / 8);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+      EXPECT_EQ(back[i], i < whole ? bytes[i] : (bits == 8 ? 0x80 : 0x00)) << i;
+  }
 }
 
 struct ControlCase {
