@@ -106,14 +106,16 @@ void NoteSilentFailure(const char* what) {
   RunFailed = true;
 }
 
-// The fatal report's line: "<game>: <label>", then the file and the cause
-// where a loader noted them. The label is the system's text (Windows-1251,
+// The fatal report's line: "<game>: <label>", then the file (unless the label
+// is the file's name) and the cause where a loader noted them. The label is the system's text (Windows-1251,
 // though every label the system passes is ASCII): UTF-8 on the terminal.
 void WriteFatalLine(const char* label) {
   std::string line = g_gameName;
   line += ": ";
   line += drelk::platform::Cp1251ToUtf8(label, std::strlen(label));
-  for (const char* part : {g_causeFile, g_cause})
+  // A game whose label is the file it could not load says the name once.
+  const char* file = std::strcmp(g_causeFile, label) == 0 ? "" : g_causeFile;
+  for (const char* part : {file, static_cast<const char*>(g_cause)})
     if (part[0]) {
       line += ": ";
       line += part;

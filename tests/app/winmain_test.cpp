@@ -622,6 +622,9 @@ INSTANTIATE_TEST_SUITE_P(
         FatalLineCase{"EmptyNameIsGame", "", "SetDisplayMode", nullptr, nullptr, "game: SetDisplayMode\n"},
         FatalLineCase{"MissingFile", "bounce", "pWave-Open sounds", "bounce/ping.wav", "no such file",
                       "bounce: pWave-Open sounds: bounce/ping.wav: no such file\n"},
+        // The game's own label is the file's name: said once.
+        FatalLineCase{"LabelIsTheFile", "bounce", "bounce/ball.bmp", "bounce/ball.bmp", "no such file",
+                      "bounce: bounce/ball.bmp: no such file\n"},
         FatalLineCase{"CauseWithoutFile", "tone", "pWave-Open sounds", "", "24-bit samples",
                       "tone: pWave-Open sounds: 24-bit samples\n"},
         // A game's own label in Russian: the terminal gets UTF-8.
