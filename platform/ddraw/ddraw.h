@@ -135,7 +135,8 @@ struct DDPIXELFORMAT {
 };
 
 // 124 bytes, the size the system puts in dwSize. Our own layout: it holds
-// the fields this layer reads or fills, packed so the size holds on 64 bits.
+// the fields this layer reads or fills, packed so the size holds on 64 bits
+// and (the pointer given 8 bytes) on 32.
 struct DDSURFACEDESC2 {
   DWORD dwSize;
   DWORD dwFlags;
@@ -145,7 +146,10 @@ struct DDSURFACEDESC2 {
   DWORD dwBackBufferCount;
   DWORD dwRefreshRate;
   DWORD dwAlphaBitDepth;
-  LPVOID lpSurface;
+  union {
+    LPVOID lpSurface;
+    std::uint64_t lpSurfaceRoom;  // 8 bytes wherever pointers are 4 (WebAssembly), so the size holds there too
+  };
   DDCOLORKEY ddckCKDestOverlay;
   DDCOLORKEY ddckCKDestBlt;
   DDCOLORKEY ddckCKSrcOverlay;

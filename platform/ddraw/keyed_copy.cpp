@@ -11,9 +11,9 @@
 
 #include "platform/ddraw/pixels.h"
 
-#if defined(__x86_64__)
+#include "platform/kernels.h"
+#if DRELK_X86_KERNELS
 #include <immintrin.h>
-#define DRELK_KEYED_X86 1
 #endif
 
 namespace drelk::platform {
@@ -26,7 +26,7 @@ void PlainRow(Pixel* out, const Pixel* in, int from, int n, Pixel key) {
     if (in[x] != key) out[x] = in[x];
 }
 
-#ifndef DRELK_KEYED_X86
+#if !DRELK_X86_KERNELS
 template <typename Pixel>
 void PlainRows(const PixelSpan& dest, const PixelSpan& source, Pixel key) {
   for (int y = 0; y < dest.height; ++y) PlainRow(RowOf<Pixel>(dest, y), RowOf<Pixel>(source, y), 0, dest.width, key);
@@ -145,7 +145,7 @@ bool HasAvx2() {
 // through a copy of its source first).
 template <typename Pixel>
 void KeyedCopySingle(const PixelSpan& dest, const PixelSpan& source, Pixel key) {
-#ifdef DRELK_KEYED_X86
+#if DRELK_X86_KERNELS
   if (HasAvx2())
     Avx2Rows<Pixel>(dest, source, key);
   else

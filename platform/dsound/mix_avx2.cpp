@@ -8,9 +8,11 @@
 // stereo a lane a frame, regrouped into pairs of one channel); the
 // interpolation as one multiply-add of 16-bit pairs by their weights; the
 // gain and the sum as one fused multiply-add into each channel's sums.
-#include <immintrin.h>
-
 #include "platform/dsound/mix_kernels.h"
+#include "platform/kernels.h"
+
+#if DRELK_X86_KERNELS
+#include <immintrin.h>
 
 namespace drelk::platform {
 
@@ -157,3 +159,23 @@ __attribute__((target("avx2,fma"))) std::uint64_t MixRunStereoAvx2(const std::in
 bool ProcessorHasAvx2() { return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"); }
 
 }  // namespace drelk::platform
+
+#else
+
+namespace drelk::platform {
+
+// No AVX2 here: the mixer asks ProcessorHasAvx2 once and never calls the
+// kernels.
+std::uint64_t MixRunMonoAvx2(const std::int16_t*, std::uint64_t position, std::uint64_t, MixGains, float*, float*,
+                             int) {
+  return position;
+}
+std::uint64_t MixRunStereoAvx2(const std::int16_t*, std::uint64_t position, std::uint64_t, MixGains, float*,
+                               float*, int) {
+  return position;
+}
+bool ProcessorHasAvx2() { return false; }
+
+}  // namespace drelk::platform
+
+#endif

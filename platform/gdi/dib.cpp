@@ -18,7 +18,8 @@
 #include <new>
 #include <type_traits>
 
-#if defined(__x86_64__)
+#include "platform/kernels.h"
+#if DRELK_X86_KERNELS
 #include <immintrin.h>
 #endif
 
@@ -47,7 +48,7 @@ std::uint32_t Word(const std::uint8_t* p) {
   return v;
 }
 
-#if defined(__x86_64__)
+#if DRELK_X86_KERNELS
 // 24-bit pixels to x8r8g8b8 with one byte shuffle for four pixels, where the
 // processor has it (chosen once). Each 16-byte load reads 4 bytes past its 4
 // pixels, so it stops while 6 pixels remain; the rest is left to the caller.
