@@ -1,7 +1,9 @@
-// Font lookup and caches: fontconfig matches, FreeType faces and sized fonts.
+// Font lookup and caches: the lookup's matches, FreeType faces and sized
+// fonts.
 //
-// Layer: platform, portable core. Needs fontconfig (our own configuration,
-// loaded on the first request) and FreeType (one library for the engine).
+// Layer: platform, portable core. Needs FreeType (one library for the
+// engine) and a face lookup (font_lookup.h): fontconfig on the desktop, the
+// packed faces in the browser.
 //
 // Three caches, each filled once and kept until ResetFontEngine:
 //   requests  (height, bold, italic, face name) -> font: the per-string
@@ -10,16 +12,13 @@
 //   faces     (file, index) -> FT_Face, each file opened once;
 //   fonts     (face, cell, synthetic bold) -> SizedFont with its own FT_Size.
 //
-// Limits: one thread, but for fontconfig's first load, which may run on a
-// thread of its own (LoadFontsAhead) that every use of the configuration
-// joins first. A charset suffix on the name (" Cyr", " CE"...) is
+// Limits: one thread, but for the lookup's first load, which may run on a
+// thread of its own (LoadFontsAhead, font_lookup_fontconfig.cpp). A charset
+// suffix on the name (" Cyr", " CE"...) is
 // dropped: every face we accept must cover Cyrillic.
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_TRUETYPE_TABLES_H
 
-#include <pthread.h>
-#include <sched.h>
 #include <strings.h>
 
 #include <algorithm>
@@ -29,9 +28,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 
 #include "platform/gdi/font_internal.h"
+#include "platform/gdi/font_lookup.h"
 
 namespace drelk::platform {
 namespace {
@@ -65,22 +64,6 @@ struct Request {
 struct Engine {
   FT_Library library = nullptr;
   bool libraryFailed = false;
-  FcConfig* config = nullptr;
-  bool configFailed = false;
-  // The load begun ahead and what it made, read only after the join.
-  std::thread ahead;
-  FcConfig* aheadConfig = nullptr;
-
-  Engine() = default;
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
-  // A program may end before its first text: the load is waited for, never
-  // left running into the exit.
-  ~Engine() {
-    if (!ahead.joinable()) return;
-    ahead.join();
-    if (aheadConfig) FcConfigDestroy(aheadConfig);
-  }
   std::vector<std::unique_ptr<FaceFile>> files;
   std::vector<FamilyMatch> families;
   std::vector<std::unique_ptr<SizedFont>> fonts;
@@ -102,35 +85,6 @@ FT_Library Library() {
   return e.library;
 }
 
-FcConfig* Config() {
-  FinishFontsAhead();
-  Engine& e = TheEngine();
-  if (!e.config && !e.configFailed) {
-    e.config = FcInitLoadConfigAndFonts();
-    e.configFailed = e.config == nullptr;
-  }
-  return e.config;
-}
-
-FT_Face OpenFace(const std::string& path, int index) {
-  Engine& e = TheEngine();
-  for (const auto& file : e.files)
-    if (file->index == index && file->path == path) return file->face;
-  auto file = std::make_unique<FaceFile>();
-  file->path = path;
-  file->index = index;
-  FT_Library library = Library();
-  if (library && FT_New_Face(library, path.c_str(), index, &file->face) != 0) file->face = nullptr;
-  // Bitmap-only faces cannot be sized to an arbitrary cell.
-  if (file->face && !FT_IS_SCALABLE(file->face)) {
-    FT_Done_Face(file->face);
-    file->face = nullptr;
-  }
-  FT_Face face = file->face;
-  e.files.push_back(std::move(file));
-  return face;
-}
-
 // "Arial Cyr" -> "Arial": Windows names its charset variants with a suffix.
 std::string StripCharsetSuffix(std::string_view name) {
   static constexpr std::string_view kSuffixes[] = {" Cyr", " CE", " Greek", " Tur", " Baltic", " (Hebrew)",
@@ -141,84 +95,6 @@ std::string StripCharsetSuffix(std::string_view name) {
       break;
     }
   return std::string(name);
-}
-
-// A fontconfig pattern asking for a scalable face with the Cyrillic letters,
-// of `family` (any family when empty), ready for matching.
-FcPattern* CyrillicPattern(FcConfig* config, const std::string& family, bool bold, bool italic) {
-  FcPattern* pattern = FcPatternCreate();
-  FcCharSet* cyrillic = FcCharSetCreate();
-  if (!pattern || !cyrillic) {
-    if (pattern) FcPatternDestroy(pattern);
-    if (cyrillic) FcCharSetDestroy(cyrillic);
-    return nullptr;
-  }
-  FcCharSetAddChar(cyrillic, 0x0410);
-  FcCharSetAddChar(cyrillic, 0x044F);
-  if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcPatternAddCharSet(pattern, FC_CHARSET, cyrillic);
-  FcCharSetDestroy(cyrillic);  // the pattern holds its own reference
-  FcConfigSubstitute(config, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
-  return pattern;
-}
-
-// Opens the face fontconfig found when it covers Cyrillic; sets `isBold`
-// from its weight.
-FT_Face OpenIfCyrillic(FcPattern* found, bool& isBold) {
-  FcCharSet* coverage = nullptr;
-  FcChar8* file = nullptr;
-  int index = 0;
-  int weight = FC_WEIGHT_REGULAR;
-  if (FcPatternGetCharSet(found, FC_CHARSET, 0, &coverage) != FcResultMatch ||
-      !FcCharSetHasChar(coverage, 0x0410) || !FcCharSetHasChar(coverage, 0x044F) ||
-      FcPatternGetString(found, FC_FILE, 0, &file) != FcResultMatch)
-    return nullptr;
-  if (FcPatternGetInteger(found, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
-  if (FcPatternGetInteger(found, FC_WEIGHT, 0, &weight) != FcResultMatch) weight = FC_WEIGHT_REGULAR;
-  FT_Face face = OpenFace(reinterpret_cast<const char*>(file), index);
-  if (face) isBold = weight >= FC_WEIGHT_DEMIBOLD;
-  return face;
-}
-
-// Asks fontconfig for a face of `family` that covers Cyrillic.
-FT_Face MatchFamily(const std::string& family, bool bold, bool italic, bool& isBold) {
-  FcConfig* config = Config();
-  if (!config) return nullptr;
-  FcPattern* pattern = CyrillicPattern(config, family, bold, italic);
-  if (!pattern) return nullptr;
-  FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(config, pattern, &result);
-  FT_Face face = nullptr;
-  if (match) {
-    face = OpenIfCyrillic(match, isBold);
-    FcPatternDestroy(match);
-  }
-  FcPatternDestroy(pattern);
-  return face;
-}
-
-// Any installed face with the Cyrillic letters, the closest to the request
-// first: the last step before the built-in face.
-FT_Face AnyCyrillicFace(bool bold, bool italic, bool& isBold) {
-  FcConfig* config = Config();
-  if (!config) return nullptr;
-  FcPattern* pattern = CyrillicPattern(config, "", bold, italic);
-  if (!pattern) return nullptr;
-  FcResult result = FcResultNoMatch;
-  FcFontSet* fonts = FcFontSort(config, pattern, FcFalse, nullptr, &result);
-  FT_Face face = nullptr;
-  for (int i = 0; fonts && i < fonts->nfont && !face; ++i) {
-    FcBool scalable = FcFalse;
-    if (FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable) == FcResultMatch && scalable)
-      face = OpenIfCyrillic(fonts->fonts[i], isBold);
-  }
-  if (fonts) FcFontSetDestroy(fonts);
-  FcPatternDestroy(pattern);
-  return face;
 }
 
 // The faces that stand in for the Windows ones, and the Debian packages that
@@ -286,10 +162,10 @@ const FamilyMatch& ResolveFamily(const char* asked, const std::string& family, b
   bool isBold = false;
   for (const std::string& candidate : chain) {
     if (candidate.empty()) continue;
-    m.face = MatchFamily(candidate, bold, italic, isBold);
+    m.face = LookupFamily(candidate, bold, italic, isBold);
     if (m.face) break;
   }
-  if (!m.face) m.face = AnyCyrillicFace(bold, italic, isBold);
+  if (!m.face) m.face = LookupAnyCyrillicFace(bold, italic, isBold);
   // The built-in face widens its own strokes for bold.
   m.syntheticBold = bold && (!m.face || !isBold);
   ReportStandIn(asked, family, bold, italic, m);
@@ -372,6 +248,25 @@ bool SameRequest(const Request& r, int height, bool bold, bool italic, const cha
 
 }  // namespace
 
+FT_Face OpenFace(const std::string& path, int index) {
+  Engine& e = TheEngine();
+  for (const auto& file : e.files)
+    if (file->index == index && file->path == path) return file->face;
+  auto file = std::make_unique<FaceFile>();
+  file->path = path;
+  file->index = index;
+  FT_Library library = Library();
+  if (library && FT_New_Face(library, path.c_str(), index, &file->face) != 0) file->face = nullptr;
+  // Bitmap-only faces cannot be sized to an arbitrary cell.
+  if (file->face && !FT_IS_SCALABLE(file->face)) {
+    FT_Done_Face(file->face);
+    file->face = nullptr;
+  }
+  FT_Face face = file->face;
+  e.files.push_back(std::move(file));
+  return face;
+}
+
 const SizedFont* FindFont(int height, int weight, bool italic, const char* faceName) {
   Engine& e = TheEngine();
   const bool bold = weight >= kBoldWeight;
@@ -408,31 +303,6 @@ std::string FaceName(const SizedFont* font) {
 int CellHeight(const SizedFont* font) { return font ? font->cellHeight : 0; }
 int Baseline(const SizedFont* font) { return font ? font->baseline : 0; }
 
-void LoadFontsAhead() {
-  Engine& e = TheEngine();
-  if (e.config || e.configFailed || e.ahead.joinable()) return;
-  e.ahead = std::thread([&e] {
-#if defined(SCHED_IDLE)
-    // Only time no other thread wants: on one core the start-up's own work
-    // goes first, and the load fills its waits (for the X server, for the
-    // window to be placed). A lookup that needs the load waits for it, and
-    // the core it leaves idle runs it.
-    const sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
-#endif
-    e.aheadConfig = FcInitLoadConfigAndFonts();
-  });
-}
-
-void FinishFontsAhead() {
-  Engine& e = TheEngine();
-  if (!e.ahead.joinable()) return;
-  e.ahead.join();
-  e.config = e.aheadConfig;
-  e.configFailed = e.config == nullptr;
-  e.aheadConfig = nullptr;
-}
-
 void ResetFontEngine() {
   FinishFontsAhead();
   Engine& e = TheEngine();
@@ -447,9 +317,7 @@ void ResetFontEngine() {
   if (e.library) FT_Done_FreeType(e.library);
   e.library = nullptr;
   e.libraryFailed = false;
-  if (e.config) FcConfigDestroy(e.config);
-  e.config = nullptr;
-  e.configFailed = false;
+  ResetFontLookup();
   e.lastRequest = 0;
 }
 
