@@ -2,14 +2,11 @@
 //
 // Layer: platform backend (SDL2). Needs SDL2 events and the Windows-1251
 // table (platform/win32/cp1251.h).
-// Choices: Shift, Ctrl and Alt arrive as the generic VK_SHIFT, VK_CONTROL and
-// VK_MENU, as WM_KEYDOWN carries them; the generic key goes down with the
-// first of its pair and up with the last. Auto-repeat is posted as further
-// KeyDowns, as Windows does. Backspace, Tab, Enter and Esc also give their
-// control characters (8, 9, 13, 27), which SDL's text events leave out and
-// Windows types. Focus loss in full screen counts as minimising; each change
-// is posted once. The close request comes from SDL as a window close and
-// then a quit; one Close is posted for the pair.
+// Choices: keys are posted as every backend with a keyboard posts them
+// (platform/backend/keys.h). Focus loss in full screen counts as
+// minimising; each change is posted once. The close request comes from SDL
+// as a window close and then a quit; one Close is posted for the pair.
+#include "platform/backend/keys.h"
 #include "platform/backend/sdl2/sdl2_audio.h"
 #include "platform/backend/sdl2/sdl2_video.h"
 #include "platform/win32/cp1251.h"
@@ -17,72 +14,21 @@
 
 namespace drelk::platform {
 
-static void Sdl2PostKey(int vk, bool down) {
-  PlatformEvent event;
-  event.kind = down ? PlatformEvent::Kind::KeyDown : PlatformEvent::Kind::KeyUp;
-  event.vk = vk;
-  PostPlatformEvent(event);
-}
-
-static void Sdl2PostChar(std::uint8_t ch) {
-  PlatformEvent event;
-  event.kind = PlatformEvent::Kind::Char;
-  event.ch = ch;
-  PostPlatformEvent(event);
-}
-
 static void Sdl2PostSimple(PlatformEvent::Kind kind) {
   PlatformEvent event;
   event.kind = kind;
   PostPlatformEvent(event);
 }
 
-// Folds a sided modifier into its generic key. Returns false for other keys;
-// otherwise *post says whether the generic key changed state.
-static bool Sdl2Modifier(Sdl2State& state, int vk, bool down, bool repeat, int* generic, bool* post) {
-  int* mask = nullptr;
-  int bit = 0;
-  switch (vk) {
-    case VK_LSHIFT: mask = &state.shiftsDown; bit = 1; *generic = VK_SHIFT; break;
-    case VK_RSHIFT: mask = &state.shiftsDown; bit = 2; *generic = VK_SHIFT; break;
-    case VK_LCONTROL: mask = &state.controlsDown; bit = 1; *generic = VK_CONTROL; break;
-    case VK_RCONTROL: mask = &state.controlsDown; bit = 2; *generic = VK_CONTROL; break;
-    case VK_LMENU: mask = &state.altsDown; bit = 1; *generic = VK_MENU; break;
-    case VK_RMENU: mask = &state.altsDown; bit = 2; *generic = VK_MENU; break;
-    default: return false;
-  }
-  const int before = *mask;
-  *mask = down ? (before | bit) : (before & ~bit);
-  *post = repeat || (before == 0) != (*mask == 0);
-  return true;
-}
-
 static void Sdl2OnKey(Sdl2State& state, const SDL_KeyboardEvent& key) {
-  int vk = Sdl2VirtualKey(key.keysym.scancode);
-  if (vk == 0) return;
   const bool down = key.type == SDL_KEYDOWN;
-  const bool repeat = down && key.repeat != 0;
-  int generic = 0;
-  bool post = true;
-  if (Sdl2Modifier(state, vk, down, repeat, &generic, &post)) {
-    if (!post) return;
-    vk = generic;
-  }
-  Sdl2PostKey(vk, down);
-  if (!down) return;
-  switch (vk) {
-    case VK_BACK: Sdl2PostChar(8); break;
-    case VK_TAB: Sdl2PostChar(9); break;
-    case VK_RETURN: Sdl2PostChar(13); break;
-    case VK_ESCAPE: Sdl2PostChar(27); break;
-    default: break;
-  }
+  PostKeyChange(state.modifiers, Sdl2VirtualKey(key.keysym.scancode), down, down && key.repeat != 0);
 }
 
 static void Sdl2OnText(const char* text) {
   for (char32_t c = Sdl2NextCodePoint(&text); c != 0; c = Sdl2NextCodePoint(&text)) {
     const int byte = UnicodeToCp1251(c);
-    if (byte >= 0) Sdl2PostChar(static_cast<std::uint8_t>(byte));
+    if (byte >= 0) PostTypedChar(static_cast<std::uint8_t>(byte));
   }
 }
 

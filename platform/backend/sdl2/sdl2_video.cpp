@@ -198,9 +198,7 @@ void Sdl2ReleaseDisplay(Sdl2State& state) {
   state.stretchToW = 0;
   state.fullScreen = false;
   state.minimised = false;
-  state.shiftsDown = 0;
-  state.controlsDown = 0;
-  state.altsDown = 0;
+  state.modifiers = HeldModifiers{};
 }
 
 }  // namespace drelk::platform

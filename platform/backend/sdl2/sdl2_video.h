@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backend/keys.h"
 #include "platform/backend/video.h"
 #include "platform/intake.h"
 #include "platform/backend/sdl2/sdl2_mapping.h"
@@ -72,9 +73,7 @@ struct Sdl2State {
   // Event bookkeeping.
   bool fullScreen = false;  // the window's, from its creation (never toggled)
   bool minimised = false;
-  int shiftsDown = 0;  // bit 0 left, bit 1 right; likewise below
-  int controlsDown = 0;
-  int altsDown = 0;
+  HeldModifiers modifiers;
 };
 
 // sdl2_video.cpp
