@@ -13,8 +13,10 @@
 // is the 32-bit count timeGetTime hands out).
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 
 namespace drelk::platform {
 
@@ -80,6 +82,10 @@ class VideoBackend {
   virtual bool ShowMessageBox(const char* text, const char* caption) = 0;
   // Milliseconds since the machine started, wrapping at 2^32.
   virtual std::uint32_t Milliseconds() = 0;
+  // Let `ms` milliseconds pass (a replay keeping the recording's pace). A
+  // backend whose desktop must go on with its own work meanwhile (the
+  // browser's page) waits its own way; elsewhere the thread sleeps.
+  virtual void Wait(std::uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 };
 
 struct VideoDriver {

@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 #include "platform/ddraw/ddraw_state.h"
 
@@ -230,7 +229,7 @@ void Pace(Player& p, std::uint32_t value) {
     p.paceStart = now;
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+  CurrentVideo().Wait(wait);
 }
 
 // Drops the session running, if any, leaving the last outcome alone.
