@@ -17,6 +17,11 @@ DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES x11-utils procps"
 # imagemagick goes without its recommended packages: those add fonts that
 # fontconfig would then prefer for "Arial".
 DRELK_TEST_PACKAGES_NO_RECOMMENDS="imagemagick"
+# The browser build and its tests: Emscripten and Debian's headless Chromium
+# (dpkg-dev unpacks FreeType's source package for the web build). Node and
+# npm come with Debian's nodejs and npm unless a node is already there
+# (drelk_install_web).
+DRELK_WEB_PACKAGES="emscripten chromium-headless-shell dpkg-dev fonts-liberation2"
 DRELK_BENCH_PACKAGES="libbenchmark-dev libsdl2-ttf-dev libsdl2-gfx-dev liballegro4-dev libsdl2-mixer-dev libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev"
 
 drelk_missing() {
@@ -67,4 +72,13 @@ drelk_apt() {
   done
   rm -f "$log"
   return "$status"
+}
+
+# drelk_install_web: the browser build's packages, and Node with npm where
+# the machine has no node of its own.
+drelk_install_web() {
+  # shellcheck disable=SC2086
+  drelk_install $DRELK_WEB_PACKAGES || return 1
+  command -v node >/dev/null 2>&1 || drelk_install nodejs || return 1
+  command -v npm >/dev/null 2>&1 || drelk_install npm || return 1
 }

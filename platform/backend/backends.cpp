@@ -13,17 +13,30 @@
 
 namespace drelk::platform {
 
-extern const VideoDriver kSdl2VideoDriver;
 extern const VideoDriver kHeadlessVideoDriver;
+extern const AudioDriver kHeadlessAudioDriver;
+extern const JoystickDriver kHeadlessJoystickDriver;
+
+#if defined(__EMSCRIPTEN__)
+// In the browser the page is the desktop: no SDL, and no threads for the
+// silent driver (the web audio driver is silent itself until it may sound).
+extern const VideoDriver kWebVideoDriver;
+extern const AudioDriver kWebAudioDriver;
+extern const JoystickDriver kWebJoystickDriver;
+
+const VideoDriver* const kVideoDrivers[] = {&kWebVideoDriver, &kHeadlessVideoDriver, nullptr};
+const AudioDriver* const kAudioDrivers[] = {&kWebAudioDriver, &kHeadlessAudioDriver, nullptr};
+const JoystickDriver* const kJoystickDrivers[] = {&kWebJoystickDriver, &kHeadlessJoystickDriver, nullptr};
+#else
+extern const VideoDriver kSdl2VideoDriver;
 extern const AudioDriver kSdl2AudioDriver;
 extern const AudioDriver kSilentAudioDriver;
-extern const AudioDriver kHeadlessAudioDriver;
 extern const JoystickDriver kSdl2JoystickDriver;
-extern const JoystickDriver kHeadlessJoystickDriver;
 
 const VideoDriver* const kVideoDrivers[] = {&kSdl2VideoDriver, &kHeadlessVideoDriver, nullptr};
 const AudioDriver* const kAudioDrivers[] = {&kSdl2AudioDriver, &kSilentAudioDriver, &kHeadlessAudioDriver, nullptr};
 const JoystickDriver* const kJoystickDrivers[] = {&kSdl2JoystickDriver, &kHeadlessJoystickDriver, nullptr};
+#endif
 
 namespace {
 
