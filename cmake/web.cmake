@@ -39,14 +39,19 @@ file(GLOB DRELK_PLATFORM_SOURCES CONFIGURE_DEPENDS
   platform/dsound/*.cpp platform/dinput/*.cpp platform/replay/*.cpp
   platform/backend/*.cpp platform/backend/headless/*.cpp platform/backend/web/*.cpp)
 list(FILTER DRELK_PLATFORM_SOURCES EXCLUDE REGEX "/platform/gdi/font_lookup_fontconfig\\.cpp$")
+# Capture into video files needs FFmpeg's libraries, which a page has not:
+# the form that refuses with the reason.
+file(GLOB DRELK_CAPTURE_SOURCES CONFIGURE_DEPENDS platform/capture/*.cpp)
+list(FILTER DRELK_CAPTURE_SOURCES EXCLUDE REGEX "/encoder\\.cpp$")
 
 # WebAssembly SIMD: the portable loops of the pixel and mixing kernels are
 # vectorised by the compiler (the x86 kernels are left out, platform/kernels.h).
 set(DRELK_WEB_COMPILE_OPTIONS -msimd128)
-add_library(drelk STATIC ${DRELK_SYSTEM_SOURCES} ${DRELK_PLATFORM_SOURCES})
+add_library(drelk STATIC ${DRELK_SYSTEM_SOURCES} ${DRELK_PLATFORM_SOURCES} ${DRELK_CAPTURE_SOURCES})
 add_library(drelk::drelk ALIAS drelk)
 target_include_directories(drelk PUBLIC ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/include)
 target_compile_features(drelk PUBLIC cxx_std_20)
+target_compile_definitions(drelk PUBLIC DRELK_STATIC)
 target_compile_options(drelk PRIVATE ${DRELK_WARNINGS} PUBLIC ${DRELK_WEB_COMPILE_OPTIONS})
 target_link_libraries(drelk PRIVATE drelk_web_freetype)
 
