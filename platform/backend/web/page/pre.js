@@ -9,7 +9,7 @@
 // environment (replay=FILE and record=FILE: DRELK_REPLAY and DRELK_RECORD).
 // The page's state for its user and its tests is window.drelkState.
 
-var drelkState = { frames: 0, exit: null, downloads: [], sound: 'none', box: null, lines: [] };
+var drelkState = { frames: 0, putMs: 0, firstFrameMs: 0, exit: null, downloads: [], sound: 'none', box: null, lines: [] };
 window.drelkState = drelkState;
 
 Module.canvas = document.getElementById('screen');
@@ -201,8 +201,10 @@ Module.drelk = (function () {
     showFrame: function (at, w, h) {
       if (!image || image.data.buffer !== HEAPU8.buffer || image.data.byteOffset !== at)
         image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, at, w * h * 4), w, h);
+      var before = performance.now();
       context.putImageData(image, 0, 0);
-      drelkState.frames++;
+      drelkState.putMs += performance.now() - before;
+      if (drelkState.frames++ === 0) drelkState.firstFrameMs = performance.now();
     },
     showCursor: function (visible) { document.body.classList.toggle('no-cursor', !visible); },
     yieldToPage: function () {
