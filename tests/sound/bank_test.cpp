@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bitmap_files.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/shell_fixture.h"
 #include "tests/support/wave_files.h"
@@ -207,6 +208,37 @@ INSTANTIATE_TEST_SUITE_P(
                       FormatCase{"ExtensibleInt32", Layout(32, 1, 1)},
                       FormatCase{"ExtensibleFloat32", Layout(32, 3, 3)}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// Files as sox writes them unless told -b 16 (WAVE_FORMAT_EXTENSIBLE,
+// 24 or 32 bits): each 16-bit sample is the top of the stored one.
+TEST_F(Bank, FilesSoxWritesLoadWithTheirTopSixteenBits) {
+  ASSERT_TRUE(InitDirectSound(MainWindow));
+  for (const auto& [name, stored] : {std::pair{"int24.wav", 3}, std::pair{"int32.wav", 4}}) {
+    SCOPED_TRACE(name);
+    const std::string path = std::string(DRELK_TEST_DATA) + "/wave/" + name;
+    const std::vector<std::uint8_t> file = drelk_test::ReadWholeFile(path);
+    ASSERT_GT(file.size(), 100u);
+    ASSERT_EQ(file[20] | file[21] << 8, 0xFFFE);  // extensible, as sox writes it
+    const std::string text(file.begin(), file.end());
+    const std::size_t data = text.find("data");
+    ASSERT_NE(data, std::string::npos);
+    const std::uint32_t bytes = file[data + 4] | file[data + 5] << 8 | file[data + 6] << 16;
+    std::int32_t slot = 1;
+    ASSERT_TRUE(LoadSound(slot, path.c_str()));
+    LPVOID p = nullptr;
+    DWORD size = 0;
+    ASSERT_EQ(SoundBuffer[1]->Lock(0, 0, &p, &size, nullptr, nullptr, DSBLOCK_ENTIREBUFFER), DS_OK);
+    ASSERT_EQ(size, bytes / static_cast<std::uint32_t>(stored) * 2);
+    const auto* got = static_cast<const std::uint8_t*>(p);
+    int wrong = 0;
+    for (std::uint32_t i = 0; i < size / 2; ++i) {
+      const std::uint8_t* top = file.data() + data + 8 + (i + 1) * static_cast<std::uint32_t>(stored) - 2;
+      wrong += got[2 * i] != top[0] || got[2 * i + 1] != top[1];
+    }
+    SoundBuffer[1]->Unlock(p, 0, nullptr, 0);
+    EXPECT_EQ(wrong, 0);
+  }
+}
 
 TEST_F(Bank, FloatSamplesBeyondFullScaleAreClampedAndNanIsSilence) {
   const WaveLayout l = Layout(32, 3);

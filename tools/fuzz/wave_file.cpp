@@ -1,5 +1,6 @@
-// Fuzz target: WaveFile::Open and Read on any bytes, and the opened file
-// played through a sound buffer as the sound bank loads it. The sanitizers
+// Fuzz target: WaveFile::Open and Read on any bytes, the samples made 16-bit
+// where the format asks for it, and the opened file played through a sound
+// buffer as the sound bank loads it. The sanitizers
 // stop on any read outside the file's bytes; the checks below stop on a
 // reader that hands out more than it has or an open file whose data does
 // not fit it.
@@ -34,6 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (n < piece) break;
   }
   if (taken != total || wave.Read(buffer.data(), piece) != 0) std::abort();
+
+  // The format the mixer plays, and every whole stored sample made 16-bit.
+  WAVEFORMATEX played{};
+  char why[64];
+  const WaveSamples kind = PlayedFormat(format, wave.GetFormatBytes(), &played, why);
+  if (const int stored = StoredSampleBytes(kind); stored > 0) {
+    if (played.wBitsPerSample != 16 || played.nBlockAlign != played.nChannels * 2) std::abort();
+    std::vector<std::uint8_t> storedBytes(total);
+    wave.Rewind();
+    if (wave.Read(storedBytes.data(), total) != total) std::abort();
+    const std::size_t count = total / static_cast<std::uint32_t>(stored);
+    std::vector<std::uint8_t> out(count * 2);
+    ConvertToPcm16(kind, storedBytes.data(), count, out.data());
+  }
 
   // As the bank loads it: the whole data into a buffer the device accepts.
   DSBUFFERDESC desc;
