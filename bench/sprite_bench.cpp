@@ -11,7 +11,8 @@
 // the sprite's pixels, key pixels included; for loading, the file's pixels.
 // Two key layouts: a quarter of the pixels keyed at random (where run-length
 // schemes lose), and a quarter keyed in solid blocks (the top-left 8 x 8 of
-// every 16 x 16 tile).
+// every 16 x 16 tile), and, as the peers' own benchmarks key their sprites,
+// one central block of a quarter of the pixels (layout 2).
 #include <benchmark/benchmark.h>
 
 #include "bench/headless_display.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-enum Layout { kRandom = 0, kBlocks = 1 };
+enum Layout { kRandom = 0, kBlocks = 1, kCentral = 2 };
 
 std::uint32_t KeyOf(int depth) { return depth == 16 ? 0xF81Fu : 0xFF00FFu; }
 
@@ -56,7 +57,9 @@ std::vector<std::uint32_t> SpritePixels(int w, int h, int depth, Layout layout) 
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const std::uint32_t r = random();
-      const bool keyed = layout == kRandom ? (r & 3) == 0 : (x % 16 < 8 && y % 16 < 8);
+      const bool keyed = layout == kRandom   ? (r & 3) == 0
+                         : layout == kBlocks ? (x % 16 < 8 && y % 16 < 8)
+                                             : (x >= w / 4 && x < w - w / 4 && y >= h / 4 && y < h - h / 4);
       std::uint32_t v = (r >> 8) & mask;
       if (v == KeyOf(depth)) v ^= 1;
       p[static_cast<std::size_t>(y) * w + x] = keyed ? KeyOf(depth) : v;
@@ -189,7 +192,7 @@ void KeyedArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"size", "depth", "blocks"});
   for (int depth : {16, 32})
     for (int size : {64, 800})
-      for (int layout : {kRandom, kBlocks}) b->Args({size, depth, layout});
+      for (int layout : {kRandom, kBlocks, kCentral}) b->Args({size, depth, layout});
 }
 
 BENCHMARK(BM_DrelkDrawSprite)->Apply(KeyedArgs);
@@ -244,43 +247,48 @@ BENCHMARK(BM_Memcpy);
 BENCHMARK(BM_SdlBlitOpaque);
 BENCHMARK(BM_AllegroBlit);
 
-// ---- Stretched 64 x 64 onto 128 x 128 at 32 bits; rate in destination pixels ----
+// ---- Stretched 64 x 64 at 32 bits onto 128 x 128 (a whole factor, which
+// Drelk copies as doubled pixels) and onto 100 x 100 (not a whole multiple);
+// rate in destination pixels ----
 
 void BM_DrelkDrawSpriteStretched(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
   if (!DrelkAt(32)) return state.SkipWithError("no display");
   LPDIRECTDRAWSURFACE7 sprite = DrelkSprite(64, 64, 32, kRandom);
   for (auto _ : state) {
-    DrawSpriteStretched(10, 10, 0, 0, 64, 64, 128, 128, sprite);
+    DrawSpriteStretched(10, 10, 0, 0, 64, 64, size, size, sprite);
     benchmark::ClobberMemory();
   }
-  Rate(state, 128.0 * 128);
+  Rate(state, static_cast<double>(size) * size);
 }
 void BM_SdlBlitScaled(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
   SDL_Surface* sprite = SdlSprite(64, 64, 32, kRandom, false, false);
   SDL_Surface* canvas = SdlSurface(800, 600, 32);
   for (auto _ : state) {
-    SDL_Rect at{10, 10, 128, 128};
+    SDL_Rect at{10, 10, size, size};
     SDL_BlitScaled(sprite, nullptr, canvas, &at);
     benchmark::ClobberMemory();
   }
-  Rate(state, 128.0 * 128);
+  Rate(state, static_cast<double>(size) * size);
   SDL_FreeSurface(sprite);
   SDL_FreeSurface(canvas);
 }
 void BM_AllegroStretchBlit(benchmark::State& state) {
+  const int size = static_cast<int>(state.range(0));
   BITMAP* sprite = AllegroSprite(64, 64, 32, kRandom);
   BITMAP* canvas = create_bitmap_ex(32, 800, 600);
   for (auto _ : state) {
-    stretch_blit(sprite, canvas, 0, 0, 64, 64, 10, 10, 128, 128);
+    stretch_blit(sprite, canvas, 0, 0, 64, 64, 10, 10, size, size);
     benchmark::ClobberMemory();
   }
-  Rate(state, 128.0 * 128);
+  Rate(state, static_cast<double>(size) * size);
   destroy_bitmap(sprite);
   destroy_bitmap(canvas);
 }
-BENCHMARK(BM_DrelkDrawSpriteStretched);
-BENCHMARK(BM_SdlBlitScaled);
-BENCHMARK(BM_AllegroStretchBlit);
+BENCHMARK(BM_DrelkDrawSpriteStretched)->ArgName("to")->Arg(128)->Arg(100);
+BENCHMARK(BM_SdlBlitScaled)->ArgName("to")->Arg(128)->Arg(100);
+BENCHMARK(BM_AllegroStretchBlit)->ArgName("to")->Arg(128)->Arg(100);
 
 // ---- Loading a 1024 x 1024 24-bit file -------------------------------------------
 
