@@ -122,16 +122,18 @@ foreach(source ${DRELK_EXAMPLES})
   target_link_libraries(example_${name} PRIVATE drelk::drelk)
   # The files as the desktop's run finds them from the build folder: the
   # written pictures and sounds under the game's name, and the recorded
-  # session beside the sources.
+  # sessions beside the sources.
   set(files "")
   set(depends "")
   if(name STREQUAL "bounce" OR name STREQUAL "board")
     list(APPEND files ${CMAKE_BINARY_DIR}/${name}@/${name})
     set(depends example_asset_files)
   endif()
-  if(EXISTS ${dir}/session.drr)
-    list(APPEND files ${dir}/session.drr@/session.drr)
-  endif()
+  file(GLOB sessions ${dir}/*.drr)
+  foreach(recording ${sessions})
+    get_filename_component(recording_name ${recording} NAME)
+    list(APPEND files ${recording}@/${recording_name})
+  endforeach()
   drelk_web_page(example_${name} ${name} "Drelk: ${name}" FILES ${files} DEPENDS ${depends})
 endforeach()
 
