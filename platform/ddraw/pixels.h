@@ -42,6 +42,11 @@ void FillRunPortable(Pixel* at, std::size_t count, Pixel pixel) {
     std::memset(at, bytes[0], count * sizeof(Pixel));
     return;
   }
+#if defined(__wasm__)
+  // WebAssembly's C library fills wide characters one at a time; the
+  // compiler's own loop stores sixteen bytes a step under -msimd128.
+  std::fill_n(at, count, pixel);
+#else
   if constexpr (sizeof(Pixel) == sizeof(wchar_t)) {
     std::wmemset(reinterpret_cast<wchar_t*>(at), static_cast<wchar_t>(pixel), count);
   } else {
@@ -56,6 +61,7 @@ void FillRunPortable(Pixel* at, std::size_t count, Pixel pixel) {
       done += chunk;
     }
   }
+#endif
 }
 
 #if DRELK_X86_KERNELS
