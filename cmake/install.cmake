@@ -57,6 +57,13 @@ install(TARGETS drelk EXPORT drelkTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+# The capture module goes into the library folder, beside a shared libdrelk,
+# which finds it there wherever the prefix is; a static one looks in the
+# folder named at build time. No game links it, so it is no part of the
+# CMake package's targets.
+if(TARGET drelk_capture_ffmpeg)
+  install(TARGETS drelk_capture_ffmpeg LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+endif()
 # The installed demonstration finds the installed library beside it, wherever
 # the prefix is.
 if(TARGET drelk_demo)
@@ -86,16 +93,11 @@ if(DRELK_SHARED_LIBS)
 else()
   set(DRELK_PC_LIBS "-L\${libdir} -ldrelk")
   set(DRELK_PC_REQUIRES "sdl2 freetype2 fontconfig")
+  # FFmpeg is the capture module's (opened with dlopen), not the game's.
   set(DRELK_PC_LIBS_PRIVATE "")
-  if(DRELK_CAPTURE_BUILT)
-    # FFmpeg's libraries are named for the linker, not required as packages:
-    # `pkg-config --static` would then ask for FFmpeg's own static
-    # dependencies (libgme, libopenmpt, libbluray, ...), which Debian does not
-    # ship as archives, and the link would fail. Named this way they link as
-    # shared libraries, as they do into the shared Drelk.
-    list(JOIN DRELK_FFMPEG_LDFLAGS " " DRELK_PC_LIBS_PRIVATE)
-    string(APPEND DRELK_PC_LIBS_PRIVATE " ")
-  endif()
+  foreach(lib IN LISTS CMAKE_DL_LIBS)
+    string(APPEND DRELK_PC_LIBS_PRIVATE "-l${lib} ")
+  endforeach()
   set(DRELK_PC_PRIVATE "Requires.private: ${DRELK_PC_REQUIRES}
 Libs.private: ${DRELK_PC_LIBS_PRIVATE}-lstdc++ -lm")
   set(DRELK_PC_CFLAGS " -DDRELK_STATIC")

@@ -42,7 +42,7 @@ list(FILTER DRELK_PLATFORM_SOURCES EXCLUDE REGEX "/platform/gdi/font_lookup_font
 # Capture into video files needs FFmpeg's libraries, which a page has not:
 # the form that refuses with the reason.
 file(GLOB DRELK_CAPTURE_SOURCES CONFIGURE_DEPENDS platform/capture/*.cpp)
-list(FILTER DRELK_CAPTURE_SOURCES EXCLUDE REGEX "/encoder\\.cpp$")
+list(FILTER DRELK_CAPTURE_SOURCES EXCLUDE REGEX "/(encoder|encoder_loader|encoder_module)\\.cpp$")
 
 # WebAssembly SIMD: the portable loops of the pixel and mixing kernels are
 # vectorised by the compiler (the x86 kernels are left out, platform/kernels.h).

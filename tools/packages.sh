@@ -6,8 +6,9 @@ DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-d
 DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox clang libclang-rt-14-dev"
 # git: the FetchContent test fetches Drelk from a file:// Git repository.
 DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES git"
-# The capture: FFmpeg's libraries (the build finds them when present) and
-# ffprobe, which its tests read the files back with.
+# The capture: FFmpeg's libraries (the build makes the capture module,
+# libdrelk-capture.so, from them when present; libdrelk and games link none
+# of them) and ffprobe, which its tests read the files back with.
 DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev ffmpeg"
 # libgl1-mesa-dri: the GL renderer the game falls back to on a 30-bit desktop.
 DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES libgl1-mesa-dri"

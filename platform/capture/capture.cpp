@@ -424,10 +424,6 @@ const char* CaptureKindName(CaptureKind kind) {
   return "";
 }
 
-bool CaptureKindHasSound(CaptureKind kind) {
-  return kind == CaptureKind::Mp4 || kind == CaptureKind::Webm || kind == CaptureKind::Mkv;
-}
-
 bool CheckCaptureRequest(const CaptureRequest& r, std::string* why) {
   CaptureKind kind;
   if (!CaptureKindOfPath(r.outPath, &kind)) {
@@ -520,10 +516,7 @@ bool StartCapture(const CaptureRequest& request, std::string* why) {
     return false;
   }
   if (!CheckCaptureRequest(request, why)) return false;
-  if (!CaptureEncoderBuilt()) {
-    *why = "capture: this build of Drelk has no capture (FFmpeg's libraries were not found when it was built)";
-    return false;
-  }
+  if (!CaptureEncoderLoad(why)) return false;
   CaptureKind kind;
   CaptureKindOfPath(request.outPath, &kind);
   // The recording is checked whole before anything is written.

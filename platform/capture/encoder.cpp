@@ -1,4 +1,5 @@
-// The capture's encoder over FFmpeg's libraries; see encoder.h.
+// The capture's encoder over FFmpeg's libraries; see encoder.h. Built into
+// the capture module (libdrelk-capture.so), not into libdrelk.
 //
 // Layer: platform (capture). Needs libavformat, libavcodec, libswscale,
 // libswresample and libavutil (Debian 12 ships 5.1). Video frames are
@@ -28,8 +29,6 @@ extern "C" {
 }
 
 namespace drelk::platform {
-
-bool CaptureEncoderBuilt() { return true; }
 
 namespace {
 

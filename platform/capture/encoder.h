@@ -1,5 +1,8 @@
 // The capture's encoder: frames and samples into a video file, through
 // FFmpeg's libraries (libavformat, libavcodec, libswscale, libswresample).
+// In libdrelk the class forwards to the capture module, opened on the first
+// capture (encoder_loader.cpp, encoder_module.h); the module holds the
+// FFmpeg encoder itself (encoder.cpp).
 //
 // Layer: platform (capture), internal. The one file that sees FFmpeg is
 // encoder.cpp; a build without FFmpeg compiles encoder_off.cpp instead, whose
@@ -30,9 +33,15 @@ bool CaptureKindOfPath(const std::string& path, CaptureKind* kind);
 // ".mp4" and so on: the extension of a kind, for messages.
 const char* CaptureKindName(CaptureKind kind);
 // Whether the kind carries sound.
-bool CaptureKindHasSound(CaptureKind kind);
+inline bool CaptureKindHasSound(CaptureKind kind) {
+  return kind == CaptureKind::Mp4 || kind == CaptureKind::Webm || kind == CaptureKind::Mkv;
+}
 // Whether this build can encode at all (false without FFmpeg).
 bool CaptureEncoderBuilt();
+// Makes the encoder ready: with FFmpeg, opens the capture module (the first
+// call; later ones give the same answer). False with one line of why when
+// this build has no capture or the module is not found.
+bool CaptureEncoderLoad(std::string* why);
 
 struct EncoderSettings {
   CaptureKind kind = CaptureKind::Mkv;

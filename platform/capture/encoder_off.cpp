@@ -11,6 +11,11 @@ struct CaptureEncoder::Impl {};
 
 bool CaptureEncoderBuilt() { return false; }
 
+bool CaptureEncoderLoad(std::string* why) {
+  if (why) *why = "capture: this build of Drelk has no capture (FFmpeg's libraries were not found when it was built)";
+  return false;
+}
+
 CaptureEncoder::CaptureEncoder() = default;
 CaptureEncoder::~CaptureEncoder() = default;
 

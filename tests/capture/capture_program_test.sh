@@ -53,6 +53,23 @@ refused no/such/folder/out.mp4 'cannot write no/such/folder/out.mp4.part'
 touch plain
 refused plain/out.mkv 'cannot write plain/out.mkv.part'
 
+# The FFmpeg encoder is a module libdrelk opens on the first capture: the
+# game itself needs none of FFmpeg's libraries, and loads none when it does
+# not capture. Without the module, the capture is refused.
+ffmpeg='lib(avcodec|avformat|avutil|swscale|swresample)\.so'
+if ldd "$game" | grep -qE "$ffmpeg"; then fail "the game links FFmpeg: $(ldd "$game" | grep -E "$ffmpeg")"; fi
+loaded=$(env -u DISPLAY -u DRELK_REPLAY LD_DEBUG=files DRELK_CAPTURE=out.mp4 "$game" 2>&1 >/dev/null)
+if grep -qE "$ffmpeg" <<<"$loaded"; then fail "a run without a capture loaded FFmpeg"; fi
+grep -qF 'libdrelk' <<<"$loaded" || fail "LD_DEBUG showed no libraries: $loaded"
+refused out.mp4 'capture module libdrelk-capture.so was not found' DRELK_CAPTURE_MODULE="$tmp/none/libdrelk-capture.so"
+library=$(ldd "$game" | awk '/libdrelk\.so/ {print $3}')
+refused out.mp4 'is not a capture module of this Drelk' DRELK_CAPTURE_MODULE="$library"
+# libdrelk alone in a folder (found first through LD_LIBRARY_PATH): it
+# looks for the module beside itself, and finds none there.
+mkdir lone
+cp -aL "$library" "lone/$(basename "$library")"
+refused out.mp4 'capture module libdrelk-capture.so was not found' LD_LIBRARY_PATH="$tmp/lone"
+
 # DRELK_CAPTURE alone.
 err=$(env -u DISPLAY -u DRELK_REPLAY DRELK_CAPTURE=out.mp4 "$game" 2>&1 >/dev/null)
 status=$?
