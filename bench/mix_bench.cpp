@@ -29,6 +29,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/mix_voices.h"
 #include "platform/backend/headless/headless.h"
 #include "platform/dsound/dsound.h"
 #include "platform/test_support.h"
@@ -40,56 +41,12 @@ constexpr int kSeconds = 10;
 constexpr int kFrames = kRate * kSeconds;
 constexpr int kBlock = 512;
 
-struct VoiceSetup {
-  int bits;
-  int channels;
-  int rate;
-  DWORD frequency;
-  LONG pan;
-  LONG volume;
-};
-
-VoiceSetup Setup(int i) {
-  VoiceSetup v;
-  v.bits = i % 2 ? 16 : 8;
-  v.channels = (i / 2) % 2 ? 2 : 1;
-  v.rate = (i / 4) % 2 ? 22050 : 44100;
-  v.frequency = static_cast<DWORD>(v.rate * (0.5 + 0.75 * (i % 7) / 6.0) + 1);
-  v.pan = (i * 997) % 20001 - 10000;
-  v.volume = -((i * 37) % 3000);
-  return v;
-}
+using drelk_bench::Format;
+using drelk_bench::Setup;
+using drelk_bench::ToneBytes;
+using drelk_bench::VoiceSetup;
 
 double Level(LONG hundredthsOfDb) { return std::pow(10.0, hundredthsOfDb / 2000.0); }
-
-// One second of a tone in the voice's format, as PCM bytes.
-std::vector<std::uint8_t> ToneBytes(const VoiceSetup& v, int i) {
-  std::vector<std::uint8_t> out;
-  const double hz = 200.0 + 10.0 * i;
-  for (int f = 0; f < v.rate; ++f)
-    for (int c = 0; c < v.channels; ++c) {
-      const double s = 0.5 * std::sin(2 * M_PI * hz * f / v.rate + c);
-      if (v.bits == 8) {
-        out.push_back(static_cast<std::uint8_t>(128 + std::lround(s * 127)));
-      } else {
-        const auto x = static_cast<std::uint16_t>(static_cast<std::int16_t>(std::lround(s * 32767)));
-        out.push_back(static_cast<std::uint8_t>(x));
-        out.push_back(static_cast<std::uint8_t>(x >> 8));
-      }
-    }
-  return out;
-}
-
-WAVEFORMATEX Format(const VoiceSetup& v) {
-  WAVEFORMATEX f{};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = static_cast<WORD>(v.channels);
-  f.nSamplesPerSec = static_cast<DWORD>(v.rate);
-  f.nBlockAlign = static_cast<WORD>(v.channels * v.bits / 8);
-  f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
-  f.wBitsPerSample = static_cast<WORD>(v.bits);
-  return f;
-}
 
 // A wave file in memory, for SDL2_mixer's loader.
 std::vector<std::uint8_t> WaveFileBytes(const VoiceSetup& v, const std::vector<std::uint8_t>& data) {
@@ -126,41 +83,10 @@ void Report(benchmark::State& state, int voices) {
 
 void BM_DrelkMixer(benchmark::State& state) {
   const int voices = static_cast<int>(state.range(0));
-  drelk::testing::UseHeadlessBackend();
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "bench";
-  RegisterClassA(&wc);
-  HWND window = CreateWindowExA(0, "bench", "bench", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
-  LPDIRECTSOUND ds = nullptr;
-  if (DirectSoundCreate(nullptr, &ds, nullptr) != DS_OK || ds->SetCooperativeLevel(window, DSSCL_PRIORITY) != DS_OK) {
-    state.SkipWithError("no sound device");
+  drelk_bench::PlayingVoices playing;
+  if (const char* failed = drelk_bench::StartVoices(voices, &playing)) {
+    state.SkipWithError(failed);
     return;
-  }
-  std::vector<LPDIRECTSOUNDBUFFER> buffers;
-  for (int i = 0; i < voices; ++i) {
-    const VoiceSetup v = Setup(i);
-    const auto bytes = ToneBytes(v, i);
-    WAVEFORMATEX f = Format(v);
-    DSBUFFERDESC desc{};
-    desc.dwSize = kDsBufferDescSize;
-    desc.dwFlags = DSBCAPS_STATIC | DSBCAPS_CTRLFREQUENCY | DSBCAPS_CTRLPAN | DSBCAPS_CTRLVOLUME;
-    desc.dwBufferBytes = static_cast<DWORD>(bytes.size());
-    desc.lpwfxFormat = &f;
-    LPDIRECTSOUNDBUFFER b = nullptr;
-    LPVOID p = nullptr;
-    DWORD n = 0;
-    if (ds->CreateSoundBuffer(&desc, &b, nullptr) != DS_OK || b->Lock(0, desc.dwBufferBytes, &p, &n, nullptr, nullptr, 0) != DS_OK) {
-      state.SkipWithError("no buffer");
-      return;
-    }
-    std::memcpy(p, bytes.data(), n);
-    b->Unlock(p, n, nullptr, 0);
-    b->SetFrequency(v.frequency);
-    b->SetPan(v.pan);
-    b->SetVolume(v.volume);
-    b->Play(0, 0, DSBPLAY_LOOPING);
-    buffers.push_back(b);
   }
   std::vector<std::int16_t> block(2 * kBlock);
   for (auto _ : state) {
@@ -168,9 +94,7 @@ void BM_DrelkMixer(benchmark::State& state) {
     benchmark::DoNotOptimize(block.data());
   }
   Report(state, voices);
-  for (LPDIRECTSOUNDBUFFER b : buffers) b->Release();
-  ds->Release();
-  DestroyWindow(window);
+  drelk_bench::StopVoices(&playing);
 }
 BENCHMARK(BM_DrelkMixer)->Arg(1)->Arg(32)->Arg(400)->Unit(benchmark::kMillisecond)->UseRealTime();
 

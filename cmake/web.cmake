@@ -137,16 +137,19 @@ foreach(source ${DRELK_EXAMPLES})
   drelk_web_page(example_${name} ${name} "Drelk: ${name}" FILES ${files} DEPENDS ${depends})
 endforeach()
 
-# The browser's benchmark page (bench/web/run.mjs opens it; not in the index).
-add_executable(bench_render_frame bench/web/render_frame_page.cpp)
-target_compile_options(bench_render_frame PRIVATE ${DRELK_WARNINGS})
-target_link_libraries(bench_render_frame PRIVATE drelk::drelk)
-set_target_properties(bench_render_frame PROPERTIES OUTPUT_NAME bench_render_frame SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
-target_link_options(bench_render_frame PRIVATE ${DRELK_WEB_LINK_OPTIONS})
-set(DRELK_PAGE_NAME bench_render_frame)
-set(DRELK_PAGE_TITLE "Drelk: RenderFrame benchmark")
-configure_file(${DRELK_WEB_PAGE}/game.html.in ${CMAKE_BINARY_DIR}/site/bench_render_frame.html @ONLY)
+# The browser's benchmark pages (bench/web/run.mjs opens them; not in the
+# index): RenderFrame, and the 400-voice mix.
+foreach(bench render_frame mix)
+  add_executable(bench_${bench} bench/web/${bench}_page.cpp)
+  target_compile_options(bench_${bench} PRIVATE ${DRELK_WARNINGS})
+  target_link_libraries(bench_${bench} PRIVATE drelk::drelk)
+  set_target_properties(bench_${bench} PROPERTIES OUTPUT_NAME bench_${bench} SUFFIX ".js"
+    RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+  target_link_options(bench_${bench} PRIVATE ${DRELK_WEB_LINK_OPTIONS})
+  set(DRELK_PAGE_NAME bench_${bench})
+  set(DRELK_PAGE_TITLE "Drelk: ${bench} benchmark")
+  configure_file(${DRELK_WEB_PAGE}/game.html.in ${CMAKE_BINARY_DIR}/site/bench_${bench}.html @ONLY)
+endforeach()
 
 # The index page and the page's own files.
 set(DRELK_INDEX_ITEMS "")

@@ -1,6 +1,7 @@
 // The browser's figures, beside the desktop's (docs/benchmarks.md): run
 // after tools/web/build. Prints one line each:
 // - RenderFrame in the page (bench_render_frame.html, the headless backend);
+// - the 400-voice mix in the page, in multiples of real time (bench_mix.html);
 // - the demonstration's frames per second in headless Chromium, and what the
 //   canvas's putImageData costs a frame of it;
 // - the time from opening the page to its first frame (a local server);
@@ -18,6 +19,11 @@ try {
   await bench.waitForFunction(() => drelkState.exit !== null, { timeout: 120000 });
   console.log(bench.lines.find((l) => l.startsWith('render_frame_us')) || bench.lines.join('\n'));
   await bench.close();
+
+  const mix = await openGame(session, 'bench_mix');
+  await mix.waitForFunction(() => drelkState.exit !== null, { timeout: 120000 });
+  console.log(mix.lines.find((l) => l.startsWith('mix_x_realtime')) || mix.lines.join('\n'));
+  await mix.close();
 
   const firsts = [];
   for (let i = 0; i < 5; ++i) {
