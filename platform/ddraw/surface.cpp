@@ -123,6 +123,11 @@ HRESULT ClippedCopy(SurfaceState* dest, const RECT& d, SurfaceState* src, const 
                  std::min({d.right, c.right, static_cast<LONG>(dest->width)}),
                  std::min({d.bottom, c.bottom, static_cast<LONG>(dest->height)})};
     if (v.left >= v.right || v.top >= v.bottom) continue;
+    // Nothing cut: the uncut copy itself, with its fast forms (whole rows
+    // repeated, whole-factor columns). The list's rectangles do not overlap,
+    // so no other one reaches into this destination.
+    if (v.left == d.left && v.top == d.top && v.right == d.right && v.bottom == d.bottom)
+      return CopyRect(dest, d, src, s, keyed);
     if (!scaled) {
       const RECT part{s.left + (v.left - d.left), s.top + (v.top - d.top), s.left + (v.right - d.left),
                       s.top + (v.bottom - d.top)};
