@@ -1,6 +1,6 @@
 // Fill-based outlines: one prepared DDBLTFX per call and one 1 x 1 colour
 // fill of the Canvas per traced point. Filled circles and ellipses: the
-// outline's extent on every row, then one colour fill per run of rows.
+// outline's extent on every row, then one fill of the runs of rows.
 //
 // Layer: system (drawing primitives). Needs the display's Canvas and the
 // screen globals. See draw/fill_shapes.h for the contract and its limits.
@@ -14,6 +14,7 @@
 #include "display/display.h"
 #include "display/screen.h"
 #include "draw/shapes.h"
+#include "platform/ddraw/rect_fill.h"
 
 namespace {
 
@@ -212,8 +213,10 @@ bool SurfaceSize(LPDIRECTDRAWSURFACE7 surface, std::int64_t& width, std::int64_t
   return true;
 }
 
-// Every row of the shape that crosses the surface, cut to it, as colour
-// fills: one fill for each run of rows whose cut spans are the same.
+// Every row of the shape that crosses the surface, cut to it, as one colour
+// fill of many rectangles: one rectangle for each run of rows whose cut spans
+// are the same. The rectangles are gathered in a list that grows to the most
+// a shape has needed (at most one per row of the surface) and is kept.
 void FillRows(std::int32_t cx, std::int32_t cy, const OutlineRows& rows, std::uint32_t colour,
               LPDIRECTDRAWSURFACE7 surface) {
   if (!AppActive || !surface) return;
@@ -224,34 +227,27 @@ void FillRows(std::int32_t cx, std::int32_t cy, const OutlineRows& rows, std::ui
   const std::int64_t first = std::max<std::int64_t>(std::int64_t{cy} - extent, 0);
   const std::int64_t last = std::min<std::int64_t>(std::int64_t{cy} + extent, height - 1);
   if (first > last) return;
-  DDBLTFX fx;
-  std::memset(&fx, 0, sizeof fx);
-  fx.dwSize = sizeof fx;
-  fx.dwFillColor = colour;
-  RECT run{0, 0, 0, 0};
+  static std::vector<RECT> runs;
+  runs.clear();
   bool open = false;
-  auto flush = [&] {
-    if (open) surface->Blt(&run, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
-    open = false;
-  };
   for (std::int64_t y = first; y <= last; ++y) {
     const std::int64_t v = y < cy ? cy - y : y - cy;
     const std::int64_t hw = rows.HalfWidth(v);
     const std::int64_t left = std::max<std::int64_t>(std::int64_t{cx} - hw, 0);
     const std::int64_t right = std::min<std::int64_t>(std::int64_t{cx} + hw + 1, width);
     if (hw < 0 || left >= right) {
-      flush();
+      open = false;
       continue;
     }
-    if (open && run.left == left && run.right == right) {
-      run.bottom = static_cast<LONG>(y + 1);
+    if (open && runs.back().left == left && runs.back().right == right) {
+      runs.back().bottom = static_cast<LONG>(y + 1);
       continue;
     }
-    flush();
-    run = RECT{static_cast<LONG>(left), static_cast<LONG>(y), static_cast<LONG>(right), static_cast<LONG>(y + 1)};
+    runs.push_back(RECT{static_cast<LONG>(left), static_cast<LONG>(y), static_cast<LONG>(right),
+                        static_cast<LONG>(y + 1)});
     open = true;
   }
-  flush();
+  if (!runs.empty()) drelk::platform::FillRectangles(surface, runs.data(), runs.size(), colour);
 }
 
 }  // namespace

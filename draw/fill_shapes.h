@@ -32,11 +32,11 @@ DRELK_API void DrawEllipseFill(std::int32_t cx, std::int32_t cy, std::int32_t wi
 // DrawEllipse32: every pixel on or inside the outline those trace (on each
 // row, the run from the outline's leftmost point on that row to its
 // rightmost), so an outline drawn over a filled shape of the same arguments
-// adds no pixel. Drawn as colour fills, so at 8, 16 and 32 bits alike (the
-// colour a pixel value of the surface's format), one fill for each run of
-// rows whose spans are the same, each cut to the surface (nothing is
-// refused for reaching past an edge). Nothing is drawn while AppActive is
-// clear. The On forms draw on the given surface.
+// adds no pixel. Drawn as one colour fill of many rectangles per shape, so
+// at 8, 16 and 32 bits alike (the colour a pixel value of the surface's
+// format): one rectangle for each run of rows whose spans are the same, each
+// cut to the surface (nothing is refused for reaching past an edge). Nothing
+// is drawn while AppActive is clear. The On forms draw on the given surface.
 DRELK_API void FillCircle(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour);
 DRELK_API void FillCircleOn(std::int32_t cx, std::int32_t cy, std::int32_t radius, std::uint32_t colour,
                             LPDIRECTDRAWSURFACE7 surface);

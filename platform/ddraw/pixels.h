@@ -13,6 +13,10 @@
 
 #include "platform/kernels.h"
 
+#if DRELK_X86_KERNELS
+#include <immintrin.h>
+#endif
+
 namespace drelk::platform {
 
 struct PixelSpan {
@@ -93,6 +97,118 @@ inline void FillRun(Pixel* at, std::size_t count, Pixel pixel) {
   FillRunX86(at, count, pixel);
 #else
   FillRunPortable(at, count, pixel);
+#endif
+}
+
+// Many rectangles of one value on one surface, as the filled shapes lay
+// their row spans: short runs, a few hundred bytes each, where the run fill's
+// per-run choices cost as much as the stores. Each rectangle (a Rect with
+// left, top, right and bottom) lies inside the surface whose first pixel is
+// `pixels`; pixels and pitch keep every pixel on its own alignment, as every
+// surface's do.
+template <typename Pixel, typename Rect>
+void FillRectsPortable(std::uint8_t* pixels, int pitch, const Rect* rects, std::size_t count, Pixel pixel) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rect& r = rects[i];
+    const auto n = static_cast<std::size_t>(r.right - r.left);
+    std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(r.top) * pitch +
+                        static_cast<std::ptrdiff_t>(r.left) * static_cast<std::ptrdiff_t>(sizeof(Pixel));
+    for (auto y = r.top; y < r.bottom; ++y, row += pitch) FillRunPortable(reinterpret_cast<Pixel*>(row), n, pixel);
+  }
+}
+
+#if DRELK_X86_KERNELS
+inline bool HasAvx2Stores() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+template <typename Pixel>
+__attribute__((target("avx2"))) inline __m256i PixelPattern256(Pixel pixel) {
+  if constexpr (sizeof(Pixel) == 1) return _mm256_set1_epi8(static_cast<char>(pixel));
+  else if constexpr (sizeof(Pixel) == 2) return _mm256_set1_epi16(static_cast<short>(pixel));
+  else return _mm256_set1_epi32(static_cast<int>(pixel));
+}
+
+// `bytes` bytes (a whole number of pixels) of the repeating pattern: 32-byte
+// stores and one last store that ends at the run's end, overlapping the one
+// before; shorter runs two overlapping stores of the largest width that
+// fits. Every store starts a whole number of pixels in, so the pattern lines
+// up with the pixels wherever it lands.
+__attribute__((target("avx2"))) inline void StorePattern(std::uint8_t* at, std::size_t bytes, __m256i pattern) {
+  if (bytes >= 32) {
+    // The first and last stores unaligned, those between on 32-byte
+    // boundaries, where no store splits across two cache lines.
+    std::uint8_t* const last = at + (bytes - 32);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), pattern);
+    // Pixels lie on their own alignment, so a 32-byte boundary falls
+    // between two of them.
+    const auto skew = static_cast<std::size_t>(reinterpret_cast<std::uintptr_t>(at) & 31u);
+    for (at += 32 - skew; at < last; at += 32) _mm256_store_si256(reinterpret_cast<__m256i*>(at), pattern);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(last), pattern);
+    return;
+  }
+  const __m128i half = _mm256_castsi256_si128(pattern);
+  if (bytes >= 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at), half);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(at + bytes - 16), half);
+    return;
+  }
+  const auto quad = static_cast<std::uint64_t>(_mm_cvtsi128_si64(half));
+  if (bytes >= 8) {
+    std::memcpy(at, &quad, 8);
+    std::memcpy(at + bytes - 8, &quad, 8);
+  } else if (bytes >= 4) {
+    const auto word = static_cast<std::uint32_t>(quad);
+    std::memcpy(at, &word, 4);
+    std::memcpy(at + bytes - 4, &word, 4);
+  } else if (bytes >= 2) {
+    const auto pair = static_cast<std::uint16_t>(quad);
+    std::memcpy(at, &pair, 2);
+    std::memcpy(at + bytes - 2, &pair, 2);
+  } else if (bytes == 1) {
+    *at = static_cast<std::uint8_t>(quad);
+  }
+}
+
+template <typename Pixel, typename Rect>
+__attribute__((target("avx2"))) void FillRectsAvx2(std::uint8_t* pixels, int pitch, const Rect* rects,
+                                                   std::size_t count, Pixel pixel) {
+  const __m256i pattern = PixelPattern256(pixel);
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rect& r = rects[i];
+    const std::size_t bytes = static_cast<std::size_t>(r.right - r.left) * sizeof(Pixel);
+    std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(r.top) * pitch +
+                        static_cast<std::ptrdiff_t>(r.left) * static_cast<std::ptrdiff_t>(sizeof(Pixel));
+    if (bytes >= 4096) {
+      // Long runs: the string store, as the run fill takes them.
+      for (auto y = r.top; y < r.bottom; ++y, row += pitch)
+        FillRunX86(reinterpret_cast<Pixel*>(row), bytes / sizeof(Pixel), pixel);
+      continue;
+    }
+    for (auto y = r.top; y < r.bottom; ++y, row += pitch) StorePattern(row, bytes, pattern);
+  }
+}
+#endif
+
+// The chosen form of the rectangles' fill: the 32-byte stores where the
+// processor has them, else the run fill per row.
+template <typename Pixel, typename Rect>
+void FillRects(std::uint8_t* pixels, int pitch, const Rect* rects, std::size_t count, Pixel pixel) {
+#if DRELK_X86_KERNELS
+  if (HasAvx2Stores()) {
+    FillRectsAvx2(pixels, pitch, rects, count, pixel);
+    return;
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rect& r = rects[i];
+    std::uint8_t* row = pixels + static_cast<std::ptrdiff_t>(r.top) * pitch +
+                        static_cast<std::ptrdiff_t>(r.left) * static_cast<std::ptrdiff_t>(sizeof(Pixel));
+    for (auto y = r.top; y < r.bottom; ++y, row += pitch)
+      FillRunX86(reinterpret_cast<Pixel*>(row), static_cast<std::size_t>(r.right - r.left), pixel);
+  }
+#else
+  FillRectsPortable(pixels, pitch, rects, count, pixel);
 #endif
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/ddraw/ddraw_state.h"
 #include "platform/ddraw/pixels.h"
+#include "platform/ddraw/rect_fill.h"
 #include "platform/diagnostics.h"
 
 using namespace drelk::platform;
@@ -352,6 +353,38 @@ static HRESULT BltGeneral(SurfaceState* dest, LPRECT destRect, LPDIRECTDRAWSURFA
       r = CopyRect(dest, d, src, s, (flags & DDBLT_KEYSRC) != 0);
   }
   if (g_journalOn) Journalf("Blt copy (%d,%d)-(%d,%d) = %d", d.left, d.top, d.right, d.bottom, static_cast<int>(r));
+  return r;
+}
+
+HRESULT drelk::platform::FillRectangles(LPDIRECTDRAWSURFACE7 surface, const RECT* rects, std::size_t count,
+                                        DWORD value) {
+  if (!surface || (count && !rects)) return DDERR_INVALIDPARAMS;
+  SurfaceState* dest = surface->state_;
+  HRESULT r = UsableForBlit(dest);
+  RECT bounds{0, 0, 0, 0};
+  if (r == DD_OK && count) {
+    bounds = rects[0];
+    for (std::size_t i = 0; i < count; ++i) {
+      const RECT& each = rects[i];
+      if (!RectInside(each, dest)) {
+        r = DDERR_INVALIDRECT;
+        break;
+      }
+      bounds.left = std::min(bounds.left, each.left);
+      bounds.top = std::min(bounds.top, each.top);
+      bounds.right = std::max(bounds.right, each.right);
+      bounds.bottom = std::max(bounds.bottom, each.bottom);
+    }
+  }
+  if (r == DD_OK && count) {
+    DispatchByDepth(dest->bitsPerPixel, [&]<typename Pixel>() {
+      FillRects<Pixel>(dest->pixels, dest->pitch, rects, count, static_cast<Pixel>(value));
+    });
+    if (dest->primary) PresentPrimary(dest);
+  }
+  if (g_journalOn)
+    Journalf("Blt fill %zu rects in (%d,%d)-(%d,%d) 0x%x = %d", count, bounds.left, bounds.top, bounds.right,
+             bounds.bottom, value, static_cast<int>(r));
   return r;
 }
 

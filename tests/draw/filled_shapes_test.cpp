@@ -206,17 +206,19 @@ TEST_F(ShapeCanvasTest, FilledShapesDrawNothingWhileInactiveOrWithoutASurface) {
   EXPECT_TRUE(SetPoints(CanvasPixels()).empty());
 }
 
-// Rows whose runs are the same go out as one fill; every fill is accepted,
-// as each is cut to the surface first.
+// Each shape is one fill of its rectangles, rows whose runs are the same
+// being one rectangle; every fill is accepted, as each rectangle is cut to
+// the surface first.
 TEST_F(ShapeCanvasTest, FilledShapesFillRunsOfEqualRowsOnceAndAreNeverRefused) {
   StartDisplay(32);
   drelk::testing::EnableJournal(true);
-  FillEllipse(400, 300, 0, 100, 0xFFFFFF);  // one column: one fill
+  FillEllipse(400, 300, 0, 100, 0xFFFFFF);  // one column: one rectangle
   FillCircle(5, 5, 300, 0xFFFFFF);          // reaches past two edges
   const std::vector<std::string> journal = drelk::testing::Journal();
-  ASSERT_FALSE(journal.empty());
-  EXPECT_EQ(journal.front(), "Blt fill (400,250)-(401,351) 0xffffff = 0");
-  for (const std::string& line : journal) EXPECT_EQ(line.substr(line.size() - 4), " = 0") << line;
+  ASSERT_EQ(journal.size(), 2u);
+  EXPECT_EQ(journal.front(), "Blt fill 1 rects in (400,250)-(401,351) 0xffffff = 0");
+  EXPECT_EQ(journal.back().rfind("Blt fill ", 0), 0u) << journal.back();
+  EXPECT_NE(journal.back().find(" rects in (0,0)-(306,306) 0xffffff = 0"), std::string::npos) << journal.back();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 // Layer: tests (platform, portable core).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -15,6 +16,8 @@
 namespace {
 
 using drelk::platform::FillPixels;
+using drelk::platform::FillRects;
+using drelk::platform::FillRectsPortable;
 using drelk::platform::FillRun;
 using drelk::platform::FillRunPortable;
 using drelk::platform::PixelSpan;
@@ -100,6 +103,68 @@ TEST(FillKernels, RectanglesChangeOnlyTheirOwnPixels) {
   CheckRectangles<std::uint8_t>();
   CheckRectangles<std::uint16_t>();
   CheckRectangles<std::uint32_t>();
+}
+
+// The many-rectangle fill (the filled shapes' row spans): every width from
+// none to past two vector stores, and widths about the string store's
+// threshold, at every start within a 32-byte line, on rows that move that
+// start along; against a pixel-at-a-time fill of the same rectangles.
+struct TestRect {
+  int left, top, right, bottom;
+};
+
+template <typename Pixel, typename Fill>
+void CheckManyRectangles(Fill fill, const char* form) {
+  constexpr int kSurfaceWidth = 1200;
+  const int pitch = kSurfaceWidth * static_cast<int>(sizeof(Pixel)) + 4;
+  std::vector<TestRect> rects;
+  int row = 0;
+  std::vector<int> widths;
+  for (int w = 0; w <= 80; ++w) widths.push_back(w);
+  for (int w : {1023, 1024, 1025, 1100}) widths.push_back(w);
+  for (int w : widths) {
+    for (int left = 0; left < 9; ++left) {
+      const int height = 1 + (w + left) % 3;
+      rects.push_back(TestRect{left, row, left + std::min(w, kSurfaceWidth - left), row + height});
+      row += height;
+    }
+  }
+  const int rows = row;
+  for (std::size_t offset : {std::size_t{0}, std::size_t{4}, std::size_t{20}}) {
+    for (std::uint32_t value : kValues) {
+      const Pixel pixel = static_cast<Pixel>(value);
+      std::vector<std::uint8_t> memory(offset + static_cast<std::size_t>(pitch) * rows + 64, kGuard);
+      std::vector<std::uint8_t> want = memory;
+      for (const TestRect& r : rects)
+        for (int y = r.top; y < r.bottom; ++y)
+          for (int x = r.left; x < r.right; ++x)
+            std::memcpy(want.data() + offset + static_cast<std::size_t>(y) * pitch + x * sizeof(Pixel), &pixel,
+                        sizeof(Pixel));
+      fill(memory.data() + offset, pitch, rects.data(), rects.size(), pixel);
+      for (std::size_t i = 0; i < memory.size(); ++i) {
+        if (memory[i] == want[i]) continue;
+        const std::size_t at = i - offset;
+        FAIL() << form << ": " << 8 * sizeof(Pixel) << " bits, value 0x" << std::hex << value << std::dec
+               << ", offset " << offset << ", first wrong byte at row " << at / pitch << ", byte " << at % pitch;
+      }
+    }
+  }
+}
+
+template <typename Pixel>
+void CheckManyRectanglesBothForms() {
+  CheckManyRectangles<Pixel>([](std::uint8_t* at, int pitch, const TestRect* r, std::size_t n,
+                                Pixel p) { FillRects(at, pitch, r, n, p); },
+                             "chosen form");
+  CheckManyRectangles<Pixel>([](std::uint8_t* at, int pitch, const TestRect* r, std::size_t n,
+                                Pixel p) { FillRectsPortable(at, pitch, r, n, p); },
+                             "portable form");
+}
+
+TEST(FillKernels, ManyRectanglesSetTheirPixelsAndNothingBeside) {
+  CheckManyRectanglesBothForms<std::uint8_t>();
+  CheckManyRectanglesBothForms<std::uint16_t>();
+  CheckManyRectanglesBothForms<std::uint32_t>();
 }
 
 }  // namespace
