@@ -19,6 +19,7 @@
 #include "platform/backend/video.h"
 #include "platform/capture/encoder.h"
 #include "platform/ddraw/ddraw_state.h"
+#include "platform/replay/paced_sound.h"
 #include "platform/replay/replay.h"
 #include "platform/replay/replay_format.h"
 
@@ -41,7 +42,6 @@ constexpr int kDefaultGifFps = 50;
 constexpr int kMaxFps = 240;
 constexpr int kMaxScale = 8;
 constexpr int kDefaultQuality = 75;
-constexpr int kPullBlock = 4096;  // stereo frames pulled from the mixer at a time
 
 volatile std::sig_atomic_t g_interrupted = 0;
 
@@ -57,9 +57,7 @@ struct Capture {
   std::string error;
 
   // The session's time: ms from the first clock reading, never going back.
-  bool haveBase = false;
-  std::uint32_t lastReading = 0;
-  std::int64_t now = 0;
+  SoundPacing pacing;  // the session's time by its clock, and the sound pulled
   std::int64_t expectedFrames = 0;  // from the recording's clock readings
 
   // The last presented frame, read where the display keeps it (the primary
@@ -78,7 +76,6 @@ struct Capture {
   std::int64_t framesOut = 0;
 
   int rate = 0;
-  std::int64_t samplesPulled = 0;
   std::vector<std::int16_t> pulled;       // a block from the mixer
   std::vector<std::int16_t> earlySound;   // pulled before the encoder began
 
@@ -204,7 +201,7 @@ void EmitFrames() {
   Capture& c = C();
   while (!c.failed) {
     const std::int64_t due = c.framesOut + c.blackOwed;
-    if (due * 1000 >= c.now * c.fps) break;
+    if (due * 1000 >= c.pacing.now * c.fps) break;
     if (!c.begun) {
       ++c.blackOwed;
       continue;
@@ -217,18 +214,18 @@ void EmitFrames() {
 // before it opens).
 int SoundRate() {
   Capture& c = C();
-  if (c.rate == 0) c.rate = HeadlessAudioOpen() ? HeadlessAudioRate() : 44100;
+  if (c.rate == 0) c.rate = HeadlessAudioOpen() ? HeadlessAudioRate() : kPacedSoundDefaultRate;
   return c.rate;
 }
 
 // The mixer's samples up to `frames` since the session began.
 void PullSound(std::int64_t frames) {
   Capture& c = C();
-  while (!c.failed && c.samplesPulled < frames) {
-    const int n = static_cast<int>(std::min<std::int64_t>(kPullBlock, frames - c.samplesPulled));
+  while (!c.failed) {
+    const int n = NextPacedBlock(c.pacing, frames);
+    if (n == 0) break;
     c.pulled.resize(static_cast<std::size_t>(2 * n));
     if (!HeadlessPullAudio(c.pulled.data(), n)) std::fill(c.pulled.begin(), c.pulled.end(), std::int16_t{0});
-    c.samplesPulled += n;
     if (c.begun)
       SendSound(c.pulled.data(), n);
     else
@@ -270,15 +267,9 @@ void TakeInterrupt() {
 void OnClock(std::uint32_t reading) {
   Capture& c = C();
   if (!c.running) return;
-  if (!c.haveBase) {
-    c.haveBase = true;
-  } else {
-    const auto step = static_cast<std::int32_t>(reading - c.lastReading);
-    if (step > 0) c.now += step;
-  }
-  c.lastReading = reading;
+  PaceClock(c.pacing, reading);
   EmitFrames();
-  PullSound(c.now * SoundRate() / 1000);
+  PullSound(PacedFramesDue(c.pacing, SoundRate()));
   Progress();
   TakeInterrupt();
 }
@@ -379,7 +370,7 @@ bool Close(bool keep, std::string* why) {
   o.ok = ok;
   o.error = error;
   o.frames = c.framesOut;
-  o.audioFrames = c.samplesPulled;
+  o.audioFrames = c.pacing.framesPulled;
   o.audioRate = c.rate;
   o.fileBytes = ok ? Encoder().FileBytes() : 0;
   if (ok && c.request.program) {

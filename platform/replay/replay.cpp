@@ -16,6 +16,7 @@
 namespace drelk::platform {
 
 ReplayMode g_replayMode = ReplayMode::Off;
+void (*g_replayClockWatcher)(std::uint32_t reading) = nullptr;
 
 namespace {
 
@@ -324,6 +325,7 @@ std::uint32_t ReplayClockInSession(std::uint32_t live) {
   const std::uint32_t value = p.clock;
   if (--p.clockLeft == 0) NextHead(p);
   if (S().options.eachClock) S().options.eachClock(value);
+  if (g_replayClockWatcher) g_replayClockWatcher(value);
   if (p.paced) Pace(p, value);
   return value;
 }

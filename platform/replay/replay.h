@@ -133,6 +133,10 @@ struct ReplayOptions {
   // Replaying: called with each clock reading before the game is handed it.
   std::function<void(std::uint32_t reading)> eachClock;
 };
+// Replaying, whatever started the session: called with each clock reading
+// before the game is handed it, after the session's own eachClock (the
+// page's paced sound watches the program's replay this way). Null for none.
+extern void (*g_replayClockWatcher)(std::uint32_t reading);
 bool StartRecording(const std::string& path, const ReplayOptions& options, std::string* why);
 bool StartReplay(const std::string& path, const ReplayOptions& options, std::string* why);
 // WinMain, first: DRELK_RECORD or DRELK_REPLAY, read here, start a session

@@ -9,15 +9,25 @@
 // an AudioContext at the mixer's rate whose processor pulls the blocks and
 // plays them. The mixer's state carries over: what plays goes on playing.
 // One line on the console says which is in use.
+// With its sound paced (the page's ?sound=paced, DRELK_SOUND_PACED), a
+// replay's sound is not pulled in real time: at each replayed clock reading
+// the mixer's blocks up to that reading are pulled as the video capture
+// pulls them (paced_sound.h) and handed to the page, which plays them after
+// the first gesture and shows their checksum, so a test can hold the
+// page's sound to the desktop's for the same session.
 // Every pull runs on the page's one thread while the program waits at its
 // yield (web_video.cpp), so none runs beside the program's own code.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
 #include "platform/backend/audio.h"
+#include "platform/replay/paced_sound.h"
+#include "platform/replay/replay.h"
 
 namespace drelk::platform {
 
@@ -25,6 +35,9 @@ EM_JS(void, drelk_web_audio_open, (void* driver, int rate, int blockFrames), {
   Module.drelk.audioOpen(driver, rate, blockFrames);
 });
 EM_JS(void, drelk_web_audio_close, (), { Module.drelk.audioClose(); });
+EM_JS(void, drelk_web_audio_paced, (const std::int16_t* samples, int frames, double total, unsigned checksum), {
+  Module.drelk.audioPaced(samples, frames, total, checksum);
+});
 
 namespace {
 
@@ -47,12 +60,14 @@ class WebAudio final : public AudioBackend {
     pull_ = pull;
     context_ = context;
     drelk_web_audio_open(this, format_.rate, format_.blockFrames);
+    g_open = this;
     if (got) *got = format_;
     return AudioOpen::Opened;
   }
 
   void Close() override {
     if (!pull_) return;
+    if (g_open == this) g_open = nullptr;
     drelk_web_audio_close();
     pull_ = nullptr;
     context_ = nullptr;
@@ -68,6 +83,16 @@ class WebAudio final : public AudioBackend {
     return samples_.data();
   }
 
+  // One paced block of `frames` (at most kPacedSoundBlock) from the mixer,
+  // in one pull as the capture takes it.
+  const std::int16_t* PullPaced(int frames) {
+    pull_(samples_.data(), frames, context_);
+    return samples_.data();
+  }
+  int Rate() const { return format_.rate; }
+
+  static WebAudio* g_open;
+
  private:
   AudioFormat format_;
   AudioPull pull_ = nullptr;
@@ -75,7 +100,49 @@ class WebAudio final : public AudioBackend {
   std::vector<std::int16_t> samples_;
 };
 
+WebAudio* WebAudio::g_open = nullptr;
+
 AudioBackend* WebCreateAudio() { return new (std::nothrow) WebAudio; }
+
+// The paced sound, from the session's first reading whether or not a
+// device is open yet (the capture's pacing starts there too).
+struct PacedSound {
+  int paced = -1;  // unknown until the first reading
+  int rate = 0;
+  SoundPacing pacing;
+  std::uint32_t checksum = kSoundChecksumStart;
+  std::vector<std::int16_t> silence;
+};
+PacedSound g_paced;
+
+void OnReplayedClock(std::uint32_t reading) {
+  PacedSound& p = g_paced;
+  if (p.paced < 0) {
+    const char* flag = std::getenv("DRELK_SOUND_PACED");
+    p.paced = flag && *flag ? 1 : 0;
+  }
+  if (!p.paced) return;
+  if (p.rate == 0) p.rate = WebAudio::g_open ? WebAudio::g_open->Rate() : kPacedSoundDefaultRate;
+  PaceClock(p.pacing, reading);
+  while (const int n = NextPacedBlock(p.pacing, PacedFramesDue(p.pacing, p.rate))) {
+    const std::int16_t* samples = nullptr;
+    if (WebAudio::g_open) {
+      samples = WebAudio::g_open->PullPaced(n);
+    } else {
+      p.silence.assign(2 * static_cast<std::size_t>(n), 0);
+      samples = p.silence.data();
+    }
+    p.checksum = SoundChecksum(p.checksum, samples, 2 * static_cast<std::size_t>(n));
+    drelk_web_audio_paced(samples, n, static_cast<double>(p.pacing.framesPulled), p.checksum);
+  }
+}
+
+// The watcher is in place before any session starts; it does nothing
+// unless the page asked for paced sound.
+[[maybe_unused]] const bool g_watching = [] {
+  g_replayClockWatcher = OnReplayedClock;
+  return true;
+}();
 
 }  // namespace
 

@@ -99,6 +99,12 @@ Module.drelk = (function () {
   var gestured = false;
   var capture = new URLSearchParams(location.search).has('capture-sound') ? [] : null;
   drelkState.soundCapture = capture;
+  // Paced (?sound=paced, with a replay): the program hands over the blocks
+  // it pulled at the replayed clock's readings; they queue here and the
+  // processor plays them once Web Audio runs.
+  var paced = new URLSearchParams(location.search).get('sound') === 'paced';
+  var queue = [], queued = 0;
+  drelkState.pacedSound = paced ? { frames: 0, checksum: null } : null;
   function silentTick() {
     if (!audio.driver) return;
     var due = Math.floor((performance.now() - audio.start) * audio.rate / 1000);
@@ -110,7 +116,7 @@ Module.drelk = (function () {
   function startSilent() {
     audio.start = performance.now();
     audio.pulled = 0;
-    audio.timer = setInterval(silentTick, 10);
+    if (!paced) audio.timer = setInterval(silentTick, 10);
     drelkState.sound = 'silent';
     console.log('drelk: sound: silent until the page\'s first click or key');
   }
@@ -123,9 +129,21 @@ Module.drelk = (function () {
     var node = ctx.createScriptProcessor(frames, 0, 2);
     node.onaudioprocess = function (e) {
       var left = e.outputBuffer.getChannelData(0), right = e.outputBuffer.getChannelData(1);
-      var at = audio.driver ? Module._drelk_web_audio_pull(audio.driver, frames) : 0;
-      if (!at) { left.fill(0); right.fill(0); return; }
-      var s = HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames);
+      var s;
+      if (paced) {
+        s = new Int16Array(2 * frames);
+        for (var got = 0; got < 2 * frames && queue.length;) {
+          var head = queue[0], take = Math.min(head.length, 2 * frames - got);
+          s.set(head.subarray(0, take), got);
+          got += take;
+          queued -= take;
+          if (take === head.length) queue.shift(); else queue[0] = head.subarray(take);
+        }
+      } else {
+        var at = audio.driver ? Module._drelk_web_audio_pull(audio.driver, frames) : 0;
+        if (!at) { left.fill(0); right.fill(0); return; }
+        s = HEAP16.subarray(at >> 1, (at >> 1) + 2 * frames);
+      }
       for (var i = 0; i < frames; ++i) {
         left[i] = s[2 * i] / 32768;
         right[i] = s[2 * i + 1] / 32768;
@@ -249,6 +267,15 @@ Module.drelk = (function () {
       if (gestured) startWebAudio();
       else startSilent();
     },
+    audioPaced: function (samples, frames, total, checksum) {
+      drelkState.pacedSound = { frames: total, checksum: '0x' + (checksum >>> 0).toString(16).padStart(8, '0') };
+      // Played once Web Audio runs; a replay paced faster than real time
+      // keeps at most a minute queued.
+      if (audio.context && queued < 120 * audio.rate) {
+        queue.push(HEAP16.slice(samples >> 1, (samples >> 1) + 2 * frames));
+        queued += 2 * frames;
+      }
+    },
     audioClose: function () {
       if (audio.timer) clearInterval(audio.timer);
       if (audio.node) audio.node.disconnect();
@@ -306,6 +333,7 @@ Module.preRun.push(function () {
   if (typeof ENV !== 'undefined') {
     if (query.get('replay')) ENV.DRELK_REPLAY = query.get('replay');
     if (query.get('record')) ENV.DRELK_RECORD = query.get('record');
+    if (query.get('sound') === 'paced') ENV.DRELK_SOUND_PACED = '1';
   }
   // The program's main returns for good after its last yield, from inside
   // a resumption, where the runtime does not look for it: its status is
