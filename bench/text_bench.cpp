@@ -92,32 +92,53 @@ void EngineStatusLineCold(benchmark::State& state) {
 }
 BENCHMARK(EngineStatusLineCold)->Unit(benchmark::kMillisecond);
 
-void SdlTtfSolidStatusLine(benchmark::State& state) {
-  bool isBold = false;
-  const std::string file = ArialBoldFile(isBold);
-  if (file.empty() || TTF_Init() != 0) {
-    state.SkipWithError("no font file or TTF_Init failed");
-    return;
-  }
-  TTF_Font* font = TTF_OpenFont(file.c_str(), kTtfPoints);
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
-  if (!font || !screen) {
-    state.SkipWithError("TTF_OpenFont or SDL_CreateRGBSurfaceWithFormat failed");
-  } else {
-    if (!isBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    const SDL_Color colour{255, 255, 0, 255};
-    for (auto _ : state) {
-      SDL_Surface* line = TTF_RenderUTF8_Solid(font, kStatus, colour);
-      SDL_Rect where{10, 10, 0, 0};
-      if (line) SDL_BlitSurface(line, nullptr, screen, &where);
-      SDL_FreeSurface(line);
-      benchmark::DoNotOptimize(screen->pixels);
-      benchmark::ClobberMemory();
+// SDL2_ttf with the status line's face (bold where the file is not) and an
+// 800 x 600 32-bit screen to blit onto; ok false, with the benchmark told
+// why, when any of them could not be had.
+struct TtfPeer {
+  TTF_Font* font = nullptr;
+  SDL_Surface* screen = nullptr;
+  bool started = false;
+  bool ok = false;
+
+  explicit TtfPeer(benchmark::State& state) {
+    bool isBold = false;
+    const std::string file = ArialBoldFile(isBold);
+    if (file.empty() || TTF_Init() != 0) {
+      state.SkipWithError("no font file or TTF_Init failed");
+      return;
     }
+    started = true;
+    font = TTF_OpenFont(file.c_str(), kTtfPoints);
+    screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
+    if (!font || !screen) {
+      state.SkipWithError("TTF_OpenFont or SDL_CreateRGBSurfaceWithFormat failed");
+      return;
+    }
+    if (!isBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
+    ok = true;
   }
-  if (screen) SDL_FreeSurface(screen);
-  if (font) TTF_CloseFont(font);
-  TTF_Quit();
+  ~TtfPeer() {
+    if (screen) SDL_FreeSurface(screen);
+    if (font) TTF_CloseFont(font);
+    if (started) TTF_Quit();
+  }
+  TtfPeer(const TtfPeer&) = delete;
+  TtfPeer& operator=(const TtfPeer&) = delete;
+};
+
+void SdlTtfSolidStatusLine(benchmark::State& state) {
+  TtfPeer peer(state);
+  if (!peer.ok) return;
+  const SDL_Color colour{255, 255, 0, 255};
+  for (auto _ : state) {
+    SDL_Surface* line = TTF_RenderUTF8_Solid(peer.font, kStatus, colour);
+    SDL_Rect where{10, 10, 0, 0};
+    if (line) SDL_BlitSurface(line, nullptr, peer.screen, &where);
+    SDL_FreeSurface(line);
+    benchmark::DoNotOptimize(peer.screen->pixels);
+    benchmark::ClobberMemory();
+  }
 }
 BENCHMARK(SdlTtfSolidStatusLine);
 
@@ -126,39 +147,26 @@ BENCHMARK(SdlTtfSolidStatusLine);
 // solid rendering's own 8-bit surface (its index 0 keyed); arg 32: that
 // surface converted once to the screen's 32-bit format, its background keyed.
 void SdlTtfPrerenderedBlit(benchmark::State& state) {
-  bool isBold = false;
-  const std::string file = ArialBoldFile(isBold);
-  if (file.empty() || TTF_Init() != 0) {
-    state.SkipWithError("no font file or TTF_Init failed");
-    return;
-  }
-  TTF_Font* font = TTF_OpenFont(file.c_str(), kTtfPoints);
-  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGB888);
-  SDL_Surface* line = nullptr;
-  if (font && screen) {
-    if (!isBold) TTF_SetFontStyle(font, TTF_STYLE_BOLD);
-    line = TTF_RenderUTF8_Solid(font, kStatus, SDL_Color{255, 255, 0, 255});
-    if (line && state.range(0) == 32) {
-      SDL_Surface* wide = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGB888, 0);
-      SDL_FreeSurface(line);
-      line = wide;
-      if (line) SDL_SetColorKey(line, SDL_TRUE, SDL_MapRGB(line->format, 0, 0, 0));
-    }
+  TtfPeer peer(state);
+  if (!peer.ok) return;
+  SDL_Surface* line = TTF_RenderUTF8_Solid(peer.font, kStatus, SDL_Color{255, 255, 0, 255});
+  if (line && state.range(0) == 32) {
+    SDL_Surface* wide = SDL_ConvertSurfaceFormat(line, SDL_PIXELFORMAT_RGB888, 0);
+    SDL_FreeSurface(line);
+    line = wide;
+    if (line) SDL_SetColorKey(line, SDL_TRUE, SDL_MapRGB(line->format, 0, 0, 0));
   }
   if (!line) {
     state.SkipWithError("the string could not be rendered");
-  } else {
-    for (auto _ : state) {
-      SDL_Rect where{10, 10, 0, 0};
-      SDL_BlitSurface(line, nullptr, screen, &where);
-      benchmark::DoNotOptimize(screen->pixels);
-      benchmark::ClobberMemory();
-    }
+    return;
   }
-  if (line) SDL_FreeSurface(line);
-  if (screen) SDL_FreeSurface(screen);
-  if (font) TTF_CloseFont(font);
-  TTF_Quit();
+  for (auto _ : state) {
+    SDL_Rect where{10, 10, 0, 0};
+    SDL_BlitSurface(line, nullptr, peer.screen, &where);
+    benchmark::DoNotOptimize(peer.screen->pixels);
+    benchmark::ClobberMemory();
+  }
+  SDL_FreeSurface(line);
 }
 BENCHMARK(SdlTtfPrerenderedBlit)->ArgName("bits")->Arg(8)->Arg(32);
 
