@@ -29,15 +29,11 @@ set_target_properties(drelk_web_freetype PROPERTIES
   IMPORTED_LOCATION ${DRELK_WEB_FREETYPE}/lib/libfreetype.a
   INTERFACE_INCLUDE_DIRECTORIES ${DRELK_WEB_FREETYPE}/include/freetype2)
 
-# The same folders as the desktop library, less the desktop's backends and
-# its face lookup.
-file(GLOB DRELK_SYSTEM_SOURCES CONFIGURE_DEPENDS
-  app/*.cpp display/*.cpp draw/*.cpp sound/*.cpp input/*.cpp)
-list(FILTER DRELK_SYSTEM_SOURCES EXCLUDE REGEX "/app/main\\.cpp$")
-file(GLOB DRELK_PLATFORM_SOURCES CONFIGURE_DEPENDS
-  platform/*.cpp platform/win32/*.cpp platform/gdi/*.cpp platform/ddraw/*.cpp
-  platform/dsound/*.cpp platform/dinput/*.cpp platform/replay/*.cpp
-  platform/backend/*.cpp platform/backend/headless/*.cpp platform/backend/web/*.cpp)
+# The same folders as the desktop library (cmake/sources.cmake), less the
+# desktop's backends and its face lookup.
+include(${PROJECT_SOURCE_DIR}/cmake/sources.cmake)
+file(GLOB DRELK_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/backend/web/*.cpp)
+list(PREPEND DRELK_PLATFORM_SOURCES ${DRELK_CORE_PLATFORM_SOURCES})
 list(FILTER DRELK_PLATFORM_SOURCES EXCLUDE REGEX "/platform/gdi/font_lookup_fontconfig\\.cpp$")
 # Capture into video files needs FFmpeg's libraries, which a page has not:
 # the form that refuses with the reason.
