@@ -9,6 +9,7 @@
 
 #include "display/display.h"
 #include "display/screen.h"
+#include "draw/line_walk.h"
 #include "draw/shapes.h"
 
 void* PlotMemory = nullptr;
@@ -69,67 +70,13 @@ void PlotShape(Pixel colour, Draw draw) {
   UnlockSurface(Canvas);
 }
 
-// A line's plan holds only points inside the window, so its walk steps a
-// pixel address and stores without a bounds test.
-//
-// One walk is one dependent chain per point (decision value, select, mask,
-// address), so a long line is cut into four stretches, each started in
-// closed form (AdvancePlan), and the four are walked side by side, their
-// chains independent; the last one also walks what the cut leaves over. The
-// pixels are the same; only the order of the stores differs, which a direct
-// store of one colour cannot show.
-template <class Pixel>
-struct PixelWalker {
-  Pixel* at;
-  std::int64_t e;  // the negated decision value, as WalkLine keeps it
-  // To the next point, then its store: the address never passes the line's
-  // last point.
-  void StepAndStore(Pixel colour, std::int64_t major, std::int64_t minor, std::int64_t keep, std::int64_t shift) {
-    const std::int64_t mask = e >> 63;
-    e = e < 0 ? e - shift : e - keep;
-    at += major + (minor & mask);
-    *at = colour;
-  }
-};
-
+// A line's plan holds only points inside the window, so its walk stores
+// without a bounds test (draw/line_walk.h).
 template <class Pixel>
 void PlotLine(const PlotTarget<Pixel>& target, std::int32_t x1, std::int32_t y1, std::int32_t x2,
               std::int32_t y2) {
-  const LinePlan plan = PlanLine(x1, y1, x2, y2, target.window);
-  if (plan.steps < 0) return;
-  const std::int64_t stride = target.stride;
-  const std::int64_t major = plan.majorY * stride + plan.majorX;
-  const std::int64_t minor = plan.minorY * stride + plan.minorX;
-  const std::int64_t keep = plan.keep;
-  const std::int64_t shift = plan.shift;
-  const Pixel colour = target.colour;
-  auto walker = [&](std::int64_t k) {
-    const LinePlan at = AdvancePlan(plan, k);
-    PixelWalker<Pixel> w{target.memory + at.y * stride + at.x, -at.decision};
-    *w.at = colour;
-    return w;
-  };
-  const std::int64_t points = plan.steps + 1;
-  constexpr std::int64_t kSideBySide = 4;
-  if (points < 32) {
-    PixelWalker<Pixel> a = walker(0);
-    for (std::int64_t i = 1; i < points; ++i) a.StepAndStore(colour, major, minor, keep, shift);
-    return;
-  }
-  // Stretches of `stretch` points from points 0, s, 2 s and 3 s; the last
-  // one goes on to the line's end.
-  const std::int64_t stretch = points / kSideBySide;
-  PixelWalker<Pixel> a = walker(0);
-  PixelWalker<Pixel> b = walker(stretch);
-  PixelWalker<Pixel> c = walker(2 * stretch);
-  PixelWalker<Pixel> d = walker(3 * stretch);
-  for (std::int64_t i = 1; i < stretch; ++i) {
-    a.StepAndStore(colour, major, minor, keep, shift);
-    b.StepAndStore(colour, major, minor, keep, shift);
-    c.StepAndStore(colour, major, minor, keep, shift);
-    d.StepAndStore(colour, major, minor, keep, shift);
-  }
-  for (std::int64_t i = kSideBySide * stretch; i < points; ++i) d.StepAndStore(colour, major, minor, keep, shift);
+  StoreLine(LineStores<Pixel>{target.memory, target.stride, target.window.bottom, target.colour},
+            PlanLine(x1, y1, x2, y2, target.window));
 }
 
 }  // namespace
