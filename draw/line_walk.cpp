@@ -139,38 +139,40 @@ __attribute__((target("avx512f"))) void LaneWalk(const LineStores<Pixel>& to, co
   const auto minor = static_cast<std::int32_t>(plan.minorY * to.stride + plan.minorX);
   const auto keep = static_cast<std::int32_t>(plan.keep);
   const auto twoMajor = static_cast<std::int32_t>(plan.keep - plan.shift);
+  const __m512i laneKeep = _mm512_set1_epi32(keep);
+  const __m512i laneTwoMajor = _mm512_set1_epi32(twoMajor);
+  const __m512i laneMinor = _mm512_set1_epi32(minor);
+  const __m512i lane = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+
+  // k steps' constants, k = 1, 2, 4, 8, 16: k keep = q 2 major + r.
   std::int32_t q = 0;
   std::int32_t r = keep;
-  for (int lanes = 1; lanes <= kLanes; lanes *= 2) {
-    if (lanes > 1) {
-      q *= 2;
-      r *= 2;
-    }
+  if (r >= twoMajor && twoMajor > 0) {
+    r = 0;
+    q = 1;
+  }
+  // Lane 0 is the plan's first point. Lanes k .. 2k - 1 are lanes 0 .. k - 1
+  // moved k steps on, for k = 1, 2, 4, 8; lanes past the line's end are
+  // computed and never stored.
+  __m512i decision = _mm512_set1_epi32(static_cast<std::int32_t>(plan.decision));
+  __m512i offset = _mm512_setzero_si512();
+  for (int k = 1; k < kLanes; k *= 2) {
+    const __m512i from = _mm512_and_si512(_mm512_sub_epi32(lane, _mm512_set1_epi32(k)), _mm512_set1_epi32(kLanes - 1));
+    const auto later = static_cast<__mmask16>(0xFFFFu << k);
+    const __m512i reached = _mm512_add_epi32(_mm512_maskz_permutexvar_epi32(later, from, decision), _mm512_set1_epi32(r));
+    const __mmask16 passed = _mm512_cmpgt_epi32_mask(reached, laneKeep);
+    decision = _mm512_mask_mov_epi32(decision, later, _mm512_mask_sub_epi32(reached, passed, reached, laneTwoMajor));
+    const __m512i moved = _mm512_add_epi32(_mm512_maskz_permutexvar_epi32(later, from, offset), _mm512_set1_epi32(k * major + q * minor));
+    offset = _mm512_mask_mov_epi32(offset, later, _mm512_mask_add_epi32(moved, passed, moved, laneMinor));
+    q *= 2;
+    r *= 2;
     if (r >= twoMajor && twoMajor > 0) {
       r -= twoMajor;
       ++q;
     }
   }
   const std::int32_t turn = kLanes * major + q * minor;
-
-  // The first kLanes points by the single walk (past the line's end too:
-  // lanes there are computed, never stored).
-  alignas(64) std::int32_t decisions[kLanes];
-  alignas(64) std::int32_t offsets[kLanes];
-  auto d = static_cast<std::int32_t>(plan.decision);
-  std::int32_t at = 0;
-  for (int i = 0; i < kLanes; ++i) {
-    decisions[i] = d;
-    offsets[i] = at;
-    const std::int32_t moves = d > 0 ? -1 : 0;
-    d += keep - (twoMajor & moves);
-    at += major + (minor & moves);
-  }
-  __m512i decision = _mm512_load_si512(decisions);
-  __m512i offset = _mm512_load_si512(offsets);
   const __m512i laneR = _mm512_set1_epi32(r);
-  const __m512i laneKeep = _mm512_set1_epi32(keep);
-  const __m512i laneTwoMajor = _mm512_set1_epi32(twoMajor);
   const __m512i laneTurn = _mm512_set1_epi32(turn);
   const __m512i laneTurnAndMove = _mm512_set1_epi32(turn + minor);
   std::int64_t left = plan.steps + 1;

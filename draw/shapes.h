@@ -220,8 +220,12 @@ inline LinePlan PlanLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std:
       const Wide from = trace_detail::Quotient(twoMajor * fewest - major + 1 + twoMinor - 1, twoMinor);
       if (from > first) first = from > last ? last + 1 : static_cast<std::int64_t>(from);
     }
-    const Wide upTo = trace_detail::Quotient(twoMajor * most + major, twoMinor);
-    if (upTo < last) last = static_cast<std::int64_t>(upTo);
+    // m(major) = minor: when the window holds the last minor coordinate it
+    // holds every step's, and the division is not needed.
+    if (most < minor) {
+      const Wide upTo = trace_detail::Quotient(twoMajor * most + major, twoMinor);
+      if (upTo < last) last = static_cast<std::int64_t>(upTo);
+    }
     if (first > last) return plan;
   }
 
