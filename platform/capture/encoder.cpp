@@ -4,7 +4,9 @@
 // Layer: platform (capture). Needs libavformat, libavcodec, libswscale,
 // libswresample and libavutil (Debian 12 ships 5.1). Video frames are
 // converted (and scaled by whole pixels, nearest neighbour) by libswscale,
-// except for GIF, whose palette is made here; sound is converted to the
+// except for GIF, whose palette is made here, and the common case of the
+// lossy formats, 32-bit frames at their own size, which yuv.cpp converts
+// several times faster; sound is converted to the
 // encoder's sample format and rate by libswresample and cut into the
 // encoder's frames through a FIFO.
 #include "platform/capture/encoder.h"
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "platform/capture/quantise.h"
+#include "platform/capture/yuv.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -68,7 +71,7 @@ struct CaptureEncoder::Impl {
 
   AVCodecContext* video = nullptr;
   AVStream* videoStream = nullptr;
-  SwsContext* scaler = nullptr;
+  SwsContext* scaler = nullptr;  // null: our own conversion to 4:2:0
   AVFrame* videoFrame = nullptr;  // in the encoder's format
   AVFrame* rgbFrame = nullptr;    // GIF: the scaled picture before its palette
   std::int64_t videoPts = 0;
@@ -177,7 +180,7 @@ struct CaptureEncoder::Impl {
     video->framerate = AVRational{s.fps, 1};
     video->sample_aspect_ratio = AVRational{1, 1};
     if (pixels == AV_PIX_FMT_YUV420P) {
-      // libswscale's conversion is BT.601 in the limited range: said so in
+      // Both conversions are BT.601 in the limited range: said so in
       // the stream, so that players do not guess BT.709 for a large frame.
       video->colorspace = AVCOL_SPC_SMPTE170M;
       video->color_primaries = AVCOL_PRI_SMPTE170M;
@@ -236,6 +239,7 @@ struct CaptureEncoder::Impl {
       target = AV_PIX_FMT_BGR0;
     }
     const AVPixelFormat source = s.bitsPerPixel == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0;
+    if (target == AV_PIX_FMT_YUV420P && source == AV_PIX_FMT_BGR0 && s.scale == 1) return true;
     // Whole-pixel scaling, nearest neighbour: a game's pixels stay sharp.
     // The exact conversions (FFV1's, GIF's and APNG's RGB) keep every bit.
     const int flags = target == AV_PIX_FMT_YUV420P ? SWS_POINT : SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
@@ -401,7 +405,13 @@ bool CaptureEncoder::PutVideo(const void* pixels, int pitch, bool same, std::str
     const std::uint8_t* source[1] = {static_cast<const std::uint8_t*>(pixels)};
     const int stride[1] = {pitch};
     AVFrame* target = e.rgbFrame ? e.rgbFrame : e.videoFrame;
-    sws_scale(e.scaler, source, stride, 0, e.settings.height, target->data, target->linesize);
+    if (e.scaler) {
+      sws_scale(e.scaler, source, stride, 0, e.settings.height, target->data, target->linesize);
+    } else {
+      const Yuv420Planes planes{target->data[0], target->linesize[0], target->data[1],
+                                target->linesize[1], target->data[2], target->linesize[2]};
+      ConvertXrgbToYuv420(source[0], pitch, e.settings.width, e.settings.height, planes);
+    }
     if (e.rgbFrame)
       e.quantiser.Quantise(e.rgbFrame->data[0], e.rgbFrame->linesize[0], e.rgbFrame->width, e.rgbFrame->height,
                            e.videoFrame->data[0], e.videoFrame->linesize[0],
