@@ -280,8 +280,15 @@ struct CaptureEncoder::Impl {
     audio->time_base = AVRational{1, rate};
     if (bitRate) audio->bit_rate = bitRate;
     // The native AAC encoder's default search is its slowest part by far;
-    // the fast coder is as good at this rate for a game's sounds.
-    if (s.kind == CaptureKind::Mp4) av_opt_set(audio->priv_data, "aac_coder", "fast", 0);
+    // the fast coder is as good at this rate for a game's sounds. Of the
+    // rest, the trial of mid/side stereo band by band costs more than the
+    // coding itself: without it the bounce session's track encodes in half
+    // the time, as faithful to the mixer's samples (the same 42 dB), in a
+    // track half as large again (42 KB for its 2.8 s, a sixth of the file).
+    if (s.kind == CaptureKind::Mp4) {
+      av_opt_set(audio->priv_data, "aac_coder", "fast", 0);
+      av_opt_set_int(audio->priv_data, "aac_ms", 0, 0);
+    }
     if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int result = avcodec_open2(audio, codec, nullptr);
     if (result < 0) return Fail(why, std::string("the ") + name + " encoder refused: " + AvError(result));

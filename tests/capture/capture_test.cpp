@@ -11,6 +11,7 @@
 // fps, black before the first; the video ends at the last reading.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -276,7 +277,19 @@ struct LossyCase {
   const char* extension;
   const char* videoCodec;
   const char* audioCodec;
+  double soundSnr;  // dB the track keeps of the mixer's samples; 0: another rate, not compared
 };
+
+// Signal-to-noise ratio in dB of `got` against `want` over want's length.
+double SoundSnr(const std::vector<std::int16_t>& want, const std::vector<std::int16_t>& got) {
+  double signal = 0, noise = 0;
+  for (std::size_t i = 0; i < want.size() && i < got.size(); ++i) {
+    const double w = want[i];
+    signal += w * w;
+    noise += (w - got[i]) * (w - got[i]);
+  }
+  return noise > 0 ? 10 * std::log10(signal / noise) : 99;
+}
 
 class LossyCaptureTest : public CaptureTest, public ::testing::WithParamInterface<LossyCase> {};
 
@@ -320,11 +333,21 @@ TEST_P(LossyCaptureTest, StreamsLengthAndPicturesMatchTheReplay) {
   EXPECT_GT(psnrLast, 30) << "last frame";
   // The wrong frame scores lower: the first picture against the last.
   EXPECT_LT(capture_test::Psnr(firstDecoded.data(), 3200, pictures[1]->data(), 3200, 800, 600), psnrFirst);
+  // The sound, in step: the mixer's samples from the first (the encoder's
+  // start-up delay is not in the track), to about 42 dB for AAC.
+  if (GetParam().soundSnr > 0) {
+    EXPECT_EQ(d.audioRate, 44100);
+    ASSERT_GE(d.audio.size(), e.sound.size());
+    EXPECT_GT(SoundSnr(e.sound, d.audio), GetParam().soundSnr);
+    // Half a millisecond late scores far lower.
+    const std::vector<std::int16_t> late(d.audio.begin() + 2 * 22, d.audio.end());
+    EXPECT_LT(SoundSnr(e.sound, late), GetParam().soundSnr - 10);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, LossyCaptureTest,
-                         ::testing::Values(LossyCase{"mp4", ".mp4", "h264", "aac"},
-                                           LossyCase{"webm", ".webm", "vp9", "opus"}),
+                         ::testing::Values(LossyCase{"mp4", ".mp4", "h264", "aac", 35},
+                                           LossyCase{"webm", ".webm", "vp9", "opus", 0}),
                          [](const ::testing::TestParamInfo<LossyCase>& p) { return std::string(p.param.name); });
 
 // Pictures without sound: ImageMagick counts their frames and sizes them.
