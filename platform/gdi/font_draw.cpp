@@ -1,8 +1,11 @@
-// Text measuring and drawing: cached glyph runs written as spans.
+// Text measuring and drawing: cached glyphs written a row mask at a time, or
+// as clipped spans where an edge cuts them.
 //
-// Layer: platform, portable core. Needs only the glyph cache. The writers are
-// templated on the bytes per pixel and chosen once per call; a glyph is a list
-// of row spans, each clipped once and stored with a plain fill.
+// Layer: platform, portable core. Needs only the glyph cache and the mask
+// writers (glyph_masks.cpp). The writers are templated on the bytes per pixel
+// and chosen once per call. A glyph inside the target is stored by its row
+// masks with no clipping; one cut by an edge is a list of row spans, each
+// clipped once and stored with a plain fill.
 //
 // Drawing stops at the first glyph whose ink cannot reach the target any more,
 // so a string far longer than the target costs what shows of it.
@@ -62,9 +65,14 @@ void DrawRunsAs(const GlyphRun* runs, std::uint32_t count, long long penX, long 
   }
 }
 
+// Glyphs whose mask box (widened to the writer's lanes) lies inside the
+// target go to the mask writer in batches; the others, cut by an edge, are
+// drawn by their runs, each clipped. Both store the one text pixel, so the
+// order they land in does not matter.
 template <int Bpp>
 void DrawTextAs(const SizedFont& font, const std::uint8_t* text, int length, long long x, long long y,
-                const PixelTarget& t, std::uint32_t textPixel, bool opaque, std::uint32_t backPixel) {
+                const PixelTarget& t, std::uint32_t textPixel, bool opaque, std::uint32_t backPixel,
+                MaskWriter writer) {
   const long long cell = font.cellHeight;
   if (opaque) {
     // The box ends at the text's width or the right edge, whichever is first.
@@ -73,14 +81,33 @@ void DrawTextAs(const SizedFont& font, const std::uint8_t* text, int length, lon
     FillBox<Bpp>(t, x, y, right, y + cell, backPixel);
   }
   if (y >= t.height || y + cell <= 0) return;
+  constexpr int kBatch = 32;
+  MaskedGlyph batch[kBatch];
+  int pending = 0;
+  const long long lanes = writer.lanes;
   long long pen = x;
   for (int i = 0; i < length; ++i) {
     if (pen + font.inkLeft >= t.width) break;
     const Glyph& glyph = GlyphOf(font, text[i]);
-    // Taken after GlyphOf, which may have grown the run store.
-    if (glyph.runCount != 0) DrawRunsAs<Bpp>(font.runs.data() + glyph.firstRun, glyph.runCount, pen, y, t, textPixel);
+    if (glyph.runCount != 0) {
+      const long long left = pen + glyph.maskLeft;
+      const long long top = y + glyph.maskTop;
+      const long long span = (glyph.maskWidth + lanes - 1) / lanes * lanes;
+      if (glyph.maskRows != 0 && left >= 0 && left + span <= t.width && top >= 0 && top + glyph.maskRows <= t.height) {
+        batch[pending++] = {RowOf(t, top) + left * Bpp, glyph.firstMask, glyph.maskRows, glyph.maskWidth};
+        if (pending == kBatch) {
+          writer.write(batch, pending, font.masks.data(), t.pitch, textPixel);
+          pending = 0;
+        }
+      } else {
+        // Taken after GlyphOf, which may have grown the run store.
+        DrawRunsAs<Bpp>(font.runs.data() + glyph.firstRun, glyph.runCount, pen, y, t, textPixel);
+      }
+    }
     pen += glyph.advance;
   }
+  // The masks are taken only now: a glyph rendered on the way may have grown them.
+  if (pending != 0) writer.write(batch, pending, font.masks.data(), t.pitch, textPixel);
 }
 
 }  // namespace
@@ -104,14 +131,20 @@ int TextWidth(const SizedFont* font, const std::uint8_t* text, int length) {
   return width < INT_MAX ? static_cast<int>(width) : INT_MAX;
 }
 
+void DrawTextWith(MaskForm form, const SizedFont* font, const std::uint8_t* text, int length, int x, int y,
+                  const PixelTarget& target, std::uint32_t textPixel, bool opaque, std::uint32_t backPixel) {
+  if (!font || !text || length <= 0 || !UsableTarget(target)) return;
+  const MaskWriter writer = MaskWriterFor(form, target.bytesPerPixel);
+  switch (target.bytesPerPixel) {
+    case 1: DrawTextAs<1>(*font, text, length, x, y, target, textPixel, opaque, backPixel, writer); break;
+    case 2: DrawTextAs<2>(*font, text, length, x, y, target, textPixel, opaque, backPixel, writer); break;
+    default: DrawTextAs<4>(*font, text, length, x, y, target, textPixel, opaque, backPixel, writer); break;
+  }
+}
+
 void DrawText(const SizedFont* font, const std::uint8_t* text, int length, int x, int y, const PixelTarget& target,
               std::uint32_t textPixel, bool opaque, std::uint32_t backPixel) {
-  if (!font || !text || length <= 0 || !UsableTarget(target)) return;
-  switch (target.bytesPerPixel) {
-    case 1: DrawTextAs<1>(*font, text, length, x, y, target, textPixel, opaque, backPixel); break;
-    case 2: DrawTextAs<2>(*font, text, length, x, y, target, textPixel, opaque, backPixel); break;
-    default: DrawTextAs<4>(*font, text, length, x, y, target, textPixel, opaque, backPixel); break;
-  }
+  DrawTextWith(MaskForm::kChosen, font, text, length, x, y, target, textPixel, opaque, backPixel);
 }
 
 int DrawCodePoint(const SizedFont* font, char32_t codePoint, int x, int y, const PixelTarget& target,

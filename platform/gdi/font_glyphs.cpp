@@ -85,9 +85,45 @@ void RasteriseGlyph(const SizedFont& font, char32_t codePoint, Glyph& glyph, std
   glyph.runCount = static_cast<std::uint32_t>(runs.size() - glyph.firstRun);
 }
 
-const Glyph& GlyphOf(const SizedFont& font, std::uint8_t byte) {
+namespace {
+
+// The runs of a glyph again as row masks, where its ink is at most
+// kMaskBits wide.
+void AddMasks(const SizedFont& font, Glyph& glyph) {
+  if (glyph.runCount == 0) return;
+  const GlyphRun* runs = font.runs.data() + glyph.firstRun;
+  int left = runs[0].x, right = runs[0].x + runs[0].length, top = runs[0].row, bottom = runs[0].row + 1;
+  for (std::uint32_t i = 0; i < glyph.runCount; ++i) {
+    if (runs[i].length <= 0) return;
+    left = std::min<int>(left, runs[i].x);
+    right = std::max(right, runs[i].x + runs[i].length);
+    top = std::min<int>(top, runs[i].row);
+    bottom = std::max(bottom, runs[i].row + 1);
+  }
+  if (right - left > kMaskBits) return;
+  glyph.firstMask = static_cast<std::uint32_t>(font.masks.size());
+  glyph.maskLeft = static_cast<std::int16_t>(left);
+  glyph.maskTop = static_cast<std::int16_t>(top);
+  glyph.maskRows = static_cast<std::int16_t>(bottom - top);
+  glyph.maskWidth = static_cast<std::int16_t>(right - left);
+  font.masks.resize(font.masks.size() + static_cast<std::size_t>(bottom - top), 0);
+  std::uint32_t* masks = font.masks.data() + glyph.firstMask;
+  for (std::uint32_t i = 0; i < glyph.runCount; ++i) {
+    const int from = runs[i].x - left;
+    // A run of all kMaskBits columns would shift by the mask's width.
+    const std::uint32_t bits = runs[i].length >= kMaskBits ? ~0u : (1u << runs[i].length) - 1u;
+    masks[runs[i].row - top] |= bits << from;
+  }
+}
+
+}  // namespace
+
+const Glyph& PrepareGlyph(const SizedFont& font, std::uint8_t byte) {
   Glyph& glyph = font.glyphs[byte];
-  if (!glyph.ready) RasteriseGlyph(font, Cp1251ToUnicode(byte), glyph, font.runs);
+  if (!glyph.ready) {
+    RasteriseGlyph(font, Cp1251ToUnicode(byte), glyph, font.runs);
+    AddMasks(font, glyph);
+  }
   return glyph;
 }
 

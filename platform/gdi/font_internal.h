@@ -26,12 +26,23 @@ struct GlyphRun {
   std::int16_t length;
 };
 
+// A glyph's runs, and the same ink as one bit mask per row for the writers
+// that store a row at a time: bit i of a row's mask is column maskLeft + i
+// from the pen, the rows are maskTop .. maskTop + maskRows - 1 of the cell.
+// maskRows 0: no ink, or ink wider than a mask (drawn by its runs).
 struct Glyph {
   std::uint32_t firstRun = 0;
   std::uint32_t runCount = 0;
   std::int32_t advance = 0;
+  std::uint32_t firstMask = 0;
+  std::int16_t maskLeft = 0;
+  std::int16_t maskTop = 0;
+  std::int16_t maskRows = 0;
+  std::int16_t maskWidth = 0;
   bool ready = false;
 };
+
+constexpr int kMaskBits = 32;  // the widest ink kept as row masks
 
 class SizedFont {
  public:
@@ -45,6 +56,7 @@ class SizedFont {
   int inkLeft = 0;
   mutable std::array<Glyph, 256> glyphs{};  // filled lazily by GlyphOf
   mutable std::vector<GlyphRun> runs;
+  mutable std::vector<std::uint32_t> masks;  // row masks of the glyphs, by Glyph::firstMask
 };
 
 // Renders the glyph of `codePoint` into runs appended to `runs`; fills
@@ -59,8 +71,49 @@ int BuiltInBaseline(int cellHeight);
 void RasteriseBuiltInGlyph(const SizedFont& font, char32_t codePoint, Glyph& glyph,
                            std::vector<GlyphRun>& runs);
 
+// Renders the glyph of one byte into the font's runs and masks.
+const Glyph& PrepareGlyph(const SizedFont& font, std::uint8_t byte);
+
 // The glyph of one byte, rendered on first use.
-const Glyph& GlyphOf(const SizedFont& font, std::uint8_t byte);
+inline const Glyph& GlyphOf(const SizedFont& font, std::uint8_t byte) {
+  const Glyph& glyph = font.glyphs[byte];
+  return glyph.ready ? glyph : PrepareGlyph(font, byte);
+}
+
+// The writers of row masks (glyph_masks.cpp). One glyph to draw: `at` is the
+// target's pixel at the mask box's top-left, the box lies inside the target
+// widened to whole `lanes` (MaskWriter below).
+struct MaskedGlyph {
+  std::uint8_t* at;
+  std::uint32_t firstMask;
+  std::int32_t rows;
+  std::int32_t width;
+};
+
+// Stores `pixel` at every set bit of the glyphs' masks, leaving the other
+// pixels as they were. A writer may read and write back whole groups of
+// `lanes` pixels from a row's first column, so each glyph's box, its width
+// rounded up to whole lanes, must lie inside the target.
+using MaskWriteFn = void (*)(const MaskedGlyph* glyphs, int count, const std::uint32_t* masks, int pitch,
+                             std::uint32_t pixel);
+struct MaskWriter {
+  MaskWriteFn write;
+  int lanes;
+};
+
+// The forms of the writers: the one chosen for this processor, the portable
+// loop (the form of every processor but x86-64), and the x86-64 ones.
+enum class MaskForm { kChosen, kPortable, kSse2, kAvx2, kAvx512 };
+// Whether this processor runs the form (kChosen and kPortable always).
+bool HasMaskForm(MaskForm form);
+// The writer of a form for 1, 2 or 4 bytes a pixel; a form the processor
+// lacks gives the portable one.
+MaskWriter MaskWriterFor(MaskForm form, int bytesPerPixel);
+
+// DrawText with the row masks written by the given form (tests compare the
+// forms; DrawText takes kChosen).
+void DrawTextWith(MaskForm form, const SizedFont* font, const std::uint8_t* text, int length, int x, int y,
+                  const PixelTarget& target, std::uint32_t textPixel, bool opaque, std::uint32_t backPixel);
 
 // Draws prepared runs at pen (x, y); shared by DrawText and DrawCodePoint.
 void DrawRuns(const GlyphRun* runs, std::uint32_t count, long long x, long long y,

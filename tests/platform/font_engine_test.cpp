@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/gdi/font_internal.h"
+
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +74,8 @@ class Canvas {
         }
     return rows;
   }
+  // The whole memory, guard border included.
+  const std::vector<std::uint8_t>& Memory() const { return memory_; }
   int Width() const { return width_; }
   int Height() const { return height_; }
 
@@ -307,6 +311,57 @@ TEST_F(FontEngineTest, ResetDropsFontsAndLookupStillWorks) {
   Draw(after, "\xC0g", 1, 1);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 40; ++x) ASSERT_EQ(before.At(x, y), after.At(x, y));
+}
+
+// Every writer of glyph row masks this processor runs draws exactly the
+// pixels of the glyphs' runs, each clipped on its own: every byte, at
+// places inside the target, at each edge and just inside the right one
+// (where the writers' lanes no longer fit) and at the bottom-right corner of
+// the memory, at each depth, for small and
+// large cells (glyphs wider than a mask mixed in) and the built-in face.
+TEST_F(FontEngineTest, EveryMaskWriterDrawsExactlyTheGlyphRuns) {
+  const int w = 61, h = 44;
+  const SizedFont* fonts[] = {bold12_, FindFont(20, 700, false, "Arial Cyr"), FindFont(40, 400, false, "Arial Cyr"),
+                              FindFont(44, 700, false, "Arial Cyr"), FindFontInFile("/nonexistent/font.ttf", 12, 700)};
+  const int positions[][2] = {{3, 2}, {0, 0}, {-5, 7}, {11, -4}, {w - 30, 10}, {w - 13, 1}, {w - 6, 20},
+                              {20, h - 9}, {-2, h - 30}, {w - 9, h - 12}, {w - 2, h - 20}};
+  const MaskForm forms[] = {MaskForm::kChosen, MaskForm::kPortable, MaskForm::kSse2, MaskForm::kAvx2,
+                            MaskForm::kAvx512};
+  int formsRun = 0;
+  for (MaskForm form : forms) {
+    if (!HasMaskForm(form)) continue;
+    ++formsRun;
+    for (int bpp : {1, 2, 4}) {
+      const std::uint32_t ink = 0xA1B2C3D4u;
+      for (const SizedFont* font : fonts) {
+        for (int first = 0; first < 256; first += 8) {
+          std::uint8_t text[8];
+          for (int i = 0; i < 8; ++i) text[i] = static_cast<std::uint8_t>(first + i);
+          for (const auto& p : positions) {
+            // No guard border: the memory ends with the last row, so a
+            // writer that reached past the target would be seen under the
+            // address sanitizer, and a changed byte anywhere by the compare.
+            Canvas got(w, h, bpp, 0), want(w, h, bpp, 0);
+            got.FillPattern();
+            want.FillPattern();
+            DrawTextWith(form, font, text, 8, p[0], p[1], got.Target(), ink, false, 0);
+            long long pen = p[0];
+            for (std::uint8_t byte : text) {
+              const Glyph& glyph = GlyphOf(*font, byte);
+              DrawRuns(font->runs.data() + glyph.firstRun, glyph.runCount, pen, p[1], want.Target(), ink);
+              pen += glyph.advance;
+            }
+            ASSERT_TRUE(got.Memory() == want.Memory())
+                << "form " << static_cast<int>(form) << ", " << bpp << " bytes a pixel, " << FaceName(font) << " "
+                << CellHeight(font) << ", bytes " << first << ".., at " << p[0] << "," << p[1];
+          }
+        }
+      }
+    }
+  }
+#if defined(__x86_64__)
+  EXPECT_GE(formsRun, 3);  // chosen, portable and SSE2 at least
+#endif
 }
 
 // Files that are missing or not fonts give the built-in face, at the
