@@ -25,6 +25,8 @@ struct HDC__ {
   COLORREF text = RGB(0, 0, 0);
   int mode = OPAQUE;
   HFONT selected = nullptr;  // null: the default font
+  // The font text is drawn in; null: the default font, looked up only when
+  // text is drawn without one selected.
   const drelk::platform::SizedFont* font = nullptr;
 };
 
@@ -95,7 +97,6 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
   HDC context = Take<HDC__>();
   if (!context) return DDERR_OUTOFMEMORY;
   context->surface = s;
-  context->font = DefaultFont();
   s->dc = context;
   *dc = context;
   return DD_OK;
@@ -169,7 +170,7 @@ BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int length) {
   const std::uint32_t backPixel =
       dc->mode == OPAQUE ? ColorRefToPixel(dc->background, s->bitsPerPixel, palette) : 0;
   const PixelTarget target{s->pixels, s->pitch, s->width, s->height, s->bitsPerPixel / 8};
-  DrawText(dc->font, reinterpret_cast<const std::uint8_t*>(text), length, x, y, target, textPixel,
+  DrawText(dc->font ? dc->font : DefaultFont(), reinterpret_cast<const std::uint8_t*>(text), length, x, y, target, textPixel,
            dc->mode == OPAQUE, backPixel);
   return TRUE;
 }

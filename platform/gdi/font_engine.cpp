@@ -7,7 +7,8 @@
 //
 // Three caches, each filled once and kept until ResetFontEngine:
 //   requests  (height, bold, italic, face name) -> font: the per-string
-//             CreateFontA of the system costs a short scan and no allocation;
+//             CreateFontA of the system costs a hash of the name, one slot
+//             and one compare, and no allocation;
 //   families  (family, bold, italic) -> face, after the fallback chain;
 //   faces     (file, index) -> FT_Face, each file opened once;
 //   fonts     (face, cell, synthetic bold) -> SizedFont with its own FT_Size.
@@ -22,6 +23,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +63,11 @@ struct Request {
   const SizedFont* font = nullptr;
 };
 
+// Requests are found through a direct-mapped table of their hashes: one
+// slot read and one name compare for any request seen before, however many
+// there are; a slot taken by another request falls back to the scan.
+constexpr std::size_t kRequestSlots = 64;
+
 struct Engine {
   FT_Library library = nullptr;
   bool libraryFailed = false;
@@ -68,7 +75,8 @@ struct Engine {
   std::vector<FamilyMatch> families;
   std::vector<std::unique_ptr<SizedFont>> fonts;
   std::vector<Request> requests;
-  std::size_t lastRequest = 0;
+  std::array<std::uint32_t, kRequestSlots> requestSlots{};  // index + 1 into requests; 0: empty
+  const SizedFont* defaultFont = nullptr;
 };
 
 Engine& TheEngine() {
@@ -246,6 +254,15 @@ bool SameRequest(const Request& r, int height, bool bold, bool italic, const cha
   return r.height == height && r.bold == bold && r.italic == italic && std::strcmp(r.faceName.c_str(), faceName) == 0;
 }
 
+// FNV-1a over the name, then the height and the two flags.
+std::size_t RequestSlot(int height, bool bold, bool italic, const char* faceName) {
+  std::uint32_t hash = 2166136261u;
+  for (const char* c = faceName; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
+  hash = (hash ^ static_cast<std::uint32_t>(height)) * 16777619u;
+  hash = (hash ^ (bold ? 1u : 0u) ^ (italic ? 2u : 0u)) * 16777619u;
+  return (hash ^ (hash >> 16)) % kRequestSlots;
+}
+
 }  // namespace
 
 FT_Face OpenFace(const std::string& path, int index) {
@@ -271,11 +288,11 @@ const SizedFont* FindFont(int height, int weight, bool italic, const char* faceN
   Engine& e = TheEngine();
   const bool bold = weight >= kBoldWeight;
   if (!faceName) faceName = "";
-  if (e.lastRequest < e.requests.size() && SameRequest(e.requests[e.lastRequest], height, bold, italic, faceName))
-    return e.requests[e.lastRequest].font;
+  std::uint32_t& slot = e.requestSlots[RequestSlot(height, bold, italic, faceName)];
+  if (slot != 0 && SameRequest(e.requests[slot - 1], height, bold, italic, faceName)) return e.requests[slot - 1].font;
   for (std::size_t i = 0; i < e.requests.size(); ++i)
     if (SameRequest(e.requests[i], height, bold, italic, faceName)) {
-      e.lastRequest = i;
+      slot = static_cast<std::uint32_t>(i + 1);
       return e.requests[i].font;
     }
   std::string family = StripCharsetSuffix(faceName);
@@ -283,7 +300,7 @@ const SizedFont* FindFont(int height, int weight, bool italic, const char* faceN
   const FamilyMatch& match = ResolveFamily(faceName, family, bold, italic);
   const SizedFont* font = SizedFor(match.face, height, match.syntheticBold);
   e.requests.push_back({height, bold, italic, faceName, font});
-  e.lastRequest = e.requests.size() - 1;
+  slot = static_cast<std::uint32_t>(e.requests.size());
   return font;
 }
 
@@ -293,7 +310,11 @@ const SizedFont* FindFontInFile(const char* path, int height, int weight) {
   return SizedFor(face, height, weight >= kBoldWeight && !isBold);
 }
 
-const SizedFont* DefaultFont() { return FindFont(kDefaultCell, 400, false, "sans-serif"); }
+const SizedFont* DefaultFont() {
+  Engine& e = TheEngine();
+  if (!e.defaultFont) e.defaultFont = FindFont(kDefaultCell, 400, false, "sans-serif");
+  return e.defaultFont;
+}
 
 bool IsBuiltInFace(const SizedFont* font) { return font && !font->face; }
 
@@ -318,7 +339,8 @@ void ResetFontEngine() {
   e.library = nullptr;
   e.libraryFailed = false;
   ResetFontLookup();
-  e.lastRequest = 0;
+  e.requestSlots.fill(0);
+  e.defaultFont = nullptr;
 }
 
 }  // namespace drelk::platform
