@@ -27,6 +27,7 @@
 #include "app/winmain.h"
 #include "display/display.h"
 #include "draw/fill_shapes.h"
+#include "draw/line_walk.h"
 #include "draw/plot.h"
 #include "draw/shapes.h"
 #include "platform/test_support.h"
@@ -142,6 +143,46 @@ void BM_DrelkDrawLineFill(benchmark::State& state) {
   const auto lines = Lines(state.range(0));
   for (auto _ : state) {
     for (const Segment& s : lines) DrawLineFill(s.x1, s.y1, s.x2, s.y2, 0xFFFFFF);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, LinePoints(state.range(0)));
+}
+
+// The line walk's forms alone on plain 800 x 600 x 32 memory, without the
+// shape call's lock and checks: 0 the portable walk, 8 and 16 the lane walks
+// (a row for a form the processor lacks reports an error and no time).
+void BM_LineWalkForm(benchmark::State& state) {
+  const auto lines = Lines(state.range(0));
+  const std::int64_t form = state.range(1);
+  std::vector<std::uint32_t> memory(800 * 600);
+  const LineStores<std::uint32_t> to{memory.data(), 800, 600, 0xFFFFFF};
+  const TraceWindow window{0, 0, 800, 600};
+#if DRELK_X86_KERNELS
+  if ((form == 8 && !HasLaneWalk8()) || (form == 16 && !HasLaneWalk16())) {
+    state.SkipWithError("this processor lacks the form");
+    return;
+  }
+#else
+  if (form != 0) {
+    state.SkipWithError("no lane walk on this processor");
+    return;
+  }
+#endif
+  for (auto _ : state) {
+    for (const Segment& s : lines) {
+      const LinePlan plan = PlanLine(s.x1, s.y1, s.x2, s.y2, window);
+#if DRELK_X86_KERNELS
+      if (form == 16 && LaneWalkFits(to, plan)) {
+        StoreLineLanes16(to, plan);
+        continue;
+      }
+      if (form == 8 && LaneWalkFits(to, plan)) {
+        StoreLineLanes8(to, plan);
+        continue;
+      }
+#endif
+      StoreLinePortable(to, plan);
+    }
     benchmark::ClobberMemory();
   }
   Rate(state, LinePoints(state.range(0)));
@@ -277,6 +318,7 @@ BENCHMARK(BM_DrelkDrawLine32)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
 BENCHMARK(BM_AllegroLine)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
 BENCHMARK(BM_Sdl2GfxLineColor)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
 BENCHMARK(BM_DrelkDrawLineFill)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
+BENCHMARK(BM_LineWalkForm)->ArgNames({"lines", "form"})->ArgsProduct({{0, 100, 2000}, {0, 8, 16}});
 BENCHMARK(BM_DrelkDrawCircle32);
 BENCHMARK(BM_AllegroCircle);
 BENCHMARK(BM_Sdl2GfxCircleColor);

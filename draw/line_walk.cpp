@@ -80,8 +80,13 @@ void StoreLinePortable(const LineStores<Pixel>& to, const LinePlan& plan) {
 
 #if DRELK_X86_KERNELS
 
-bool HasLaneWalk() {
+bool HasLaneWalk16() {
   static const bool has = __builtin_cpu_supports("avx512f");
+  return has;
+}
+
+bool HasLaneWalk8() {
+  static const bool has = __builtin_cpu_supports("avx2");
   return has;
 }
 
@@ -132,25 +137,48 @@ bool LaneWalkFits(const LineStores<std::uint32_t>& to, const LinePlan& plan) { r
 // itself, or 0 and one move for a diagonal) by doubling, without a division.
 namespace {
 
+// A lane walk's scalar set-up: the first point's address, the moves in
+// pixels, the decision value's bounds, and k steps' q and r, from k = 1 on
+// by Double().
 template <class Pixel>
-__attribute__((target("avx512f"))) void LaneWalk(const LineStores<Pixel>& to, const LinePlan& plan) {
-  Pixel* const first = to.memory + plan.y * to.stride + plan.x;
-  const auto major = static_cast<std::int32_t>(plan.majorY * to.stride + plan.majorX);
-  const auto minor = static_cast<std::int32_t>(plan.minorY * to.stride + plan.minorX);
-  const auto keep = static_cast<std::int32_t>(plan.keep);
-  const auto twoMajor = static_cast<std::int32_t>(plan.keep - plan.shift);
-  const __m512i laneKeep = _mm512_set1_epi32(keep);
-  const __m512i laneTwoMajor = _mm512_set1_epi32(twoMajor);
-  const __m512i laneMinor = _mm512_set1_epi32(minor);
+struct LaneSetUp {
+  Pixel* first;
+  std::int32_t major, minor, keep, twoMajor;
+  std::int32_t q, r;
+
+  LaneSetUp(const LineStores<Pixel>& to, const LinePlan& plan)
+      : first(to.memory + plan.y * to.stride + plan.x),
+        major(static_cast<std::int32_t>(plan.majorY * to.stride + plan.majorX)),
+        minor(static_cast<std::int32_t>(plan.minorY * to.stride + plan.minorX)),
+        keep(static_cast<std::int32_t>(plan.keep)),
+        twoMajor(static_cast<std::int32_t>(plan.keep - plan.shift)),
+        q(0),
+        r(keep) {
+    Reduce();
+  }
+  void Double() {
+    q *= 2;
+    r *= 2;
+    Reduce();
+  }
+  void Reduce() {
+    if (r >= twoMajor && twoMajor > 0) {
+      r -= twoMajor;
+      ++q;
+    }
+  }
+  // k steps' move in pixels, less the one extra minor move.
+  std::int32_t Move(std::int32_t k) const { return k * major + q * minor; }
+};
+
+template <class Pixel>
+__attribute__((target("avx512f"))) void LaneWalk16(const LineStores<Pixel>& to, const LinePlan& plan) {
+  LaneSetUp<Pixel> up(to, plan);
+  const __m512i laneKeep = _mm512_set1_epi32(up.keep);
+  const __m512i laneTwoMajor = _mm512_set1_epi32(up.twoMajor);
+  const __m512i laneMinor = _mm512_set1_epi32(up.minor);
   const __m512i lane = _mm512_set_epi32(15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
 
-  // k steps' constants, k = 1, 2, 4, 8, 16: k keep = q 2 major + r.
-  std::int32_t q = 0;
-  std::int32_t r = keep;
-  if (r >= twoMajor && twoMajor > 0) {
-    r = 0;
-    q = 1;
-  }
   // Lane 0 is the plan's first point. Lanes k .. 2k - 1 are lanes 0 .. k - 1
   // moved k steps on, for k = 1, 2, 4, 8; lanes past the line's end are
   // computed and never stored.
@@ -159,39 +187,84 @@ __attribute__((target("avx512f"))) void LaneWalk(const LineStores<Pixel>& to, co
   for (int k = 1; k < kLanes; k *= 2) {
     const __m512i from = _mm512_and_si512(_mm512_sub_epi32(lane, _mm512_set1_epi32(k)), _mm512_set1_epi32(kLanes - 1));
     const auto later = static_cast<__mmask16>(0xFFFFu << k);
-    const __m512i reached = _mm512_add_epi32(_mm512_maskz_permutexvar_epi32(later, from, decision), _mm512_set1_epi32(r));
+    const __m512i reached =
+        _mm512_add_epi32(_mm512_maskz_permutexvar_epi32(later, from, decision), _mm512_set1_epi32(up.r));
     const __mmask16 passed = _mm512_cmpgt_epi32_mask(reached, laneKeep);
     decision = _mm512_mask_mov_epi32(decision, later, _mm512_mask_sub_epi32(reached, passed, reached, laneTwoMajor));
-    const __m512i moved = _mm512_add_epi32(_mm512_maskz_permutexvar_epi32(later, from, offset), _mm512_set1_epi32(k * major + q * minor));
+    const __m512i moved =
+        _mm512_add_epi32(_mm512_maskz_permutexvar_epi32(later, from, offset), _mm512_set1_epi32(up.Move(k)));
     offset = _mm512_mask_mov_epi32(offset, later, _mm512_mask_add_epi32(moved, passed, moved, laneMinor));
-    q *= 2;
-    r *= 2;
-    if (r >= twoMajor && twoMajor > 0) {
-      r -= twoMajor;
-      ++q;
-    }
+    up.Double();
   }
-  const std::int32_t turn = kLanes * major + q * minor;
-  const __m512i laneR = _mm512_set1_epi32(r);
+  const std::int32_t turn = up.Move(kLanes);
+  const __m512i laneR = _mm512_set1_epi32(up.r);
   const __m512i laneTurn = _mm512_set1_epi32(turn);
-  const __m512i laneTurnAndMove = _mm512_set1_epi32(turn + minor);
+  const __m512i laneTurnAndMove = _mm512_set1_epi32(turn + up.minor);
   std::int64_t left = plan.steps + 1;
   while (left > kLanes) {
-    StoreLanes(first, offset, 0xFFFF, to.colour);
+    StoreLanes(up.first, offset, 0xFFFF, to.colour);
     left -= kLanes;
     decision = _mm512_add_epi32(decision, laneR);
     const __mmask16 passed = _mm512_cmpgt_epi32_mask(decision, laneKeep);
     decision = _mm512_mask_sub_epi32(decision, passed, decision, laneTwoMajor);
     offset = _mm512_mask_add_epi32(_mm512_add_epi32(offset, laneTurn), passed, offset, laneTurnAndMove);
   }
-  StoreLanes(first, offset, static_cast<__mmask16>((1u << left) - 1), to.colour);
+  StoreLanes(up.first, offset, static_cast<__mmask16>((1u << left) - 1), to.colour);
+}
+
+// The same walk in eight lanes of AVX2 (no scatter, no mask registers): the
+// compares give lanes of all ones, which select by `and` and blends, and
+// every turn's offsets go through the stack to one store each.
+template <class Pixel>
+__attribute__((target("avx2"))) void LaneWalk8(const LineStores<Pixel>& to, const LinePlan& plan) {
+  constexpr int kEight = 8;
+  LaneSetUp<Pixel> up(to, plan);
+  const __m256i laneKeep = _mm256_set1_epi32(up.keep);
+  const __m256i laneTwoMajor = _mm256_set1_epi32(up.twoMajor);
+  const __m256i laneMinor = _mm256_set1_epi32(up.minor);
+  const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+
+  __m256i decision = _mm256_set1_epi32(static_cast<std::int32_t>(plan.decision));
+  __m256i offset = _mm256_setzero_si256();
+  for (int k = 1; k < kEight; k *= 2) {
+    const __m256i from = _mm256_and_si256(_mm256_sub_epi32(lane, _mm256_set1_epi32(k)), _mm256_set1_epi32(kEight - 1));
+    const __m256i later = _mm256_cmpgt_epi32(lane, _mm256_set1_epi32(k - 1));
+    const __m256i reached = _mm256_add_epi32(_mm256_permutevar8x32_epi32(decision, from), _mm256_set1_epi32(up.r));
+    const __m256i passed = _mm256_cmpgt_epi32(reached, laneKeep);
+    decision = _mm256_blendv_epi8(decision, _mm256_sub_epi32(reached, _mm256_and_si256(laneTwoMajor, passed)), later);
+    const __m256i moved = _mm256_add_epi32(_mm256_permutevar8x32_epi32(offset, from),
+                                           _mm256_set1_epi32(up.Move(k)));
+    offset = _mm256_blendv_epi8(offset, _mm256_add_epi32(moved, _mm256_and_si256(laneMinor, passed)), later);
+    up.Double();
+  }
+  const __m256i laneR = _mm256_set1_epi32(up.r);
+  const __m256i laneTurn = _mm256_set1_epi32(up.Move(kEight));
+  alignas(32) std::int32_t at[kEight];
+  std::int64_t left = plan.steps + 1;
+  while (left > kEight) {
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), offset);
+#pragma GCC unroll 8
+    for (int i = 0; i < kEight; ++i) up.first[at[i]] = to.colour;
+    left -= kEight;
+    decision = _mm256_add_epi32(decision, laneR);
+    const __m256i passed = _mm256_cmpgt_epi32(decision, laneKeep);
+    decision = _mm256_sub_epi32(decision, _mm256_and_si256(laneTwoMajor, passed));
+    offset = _mm256_add_epi32(offset, _mm256_add_epi32(laneTurn, _mm256_and_si256(laneMinor, passed)));
+  }
+  _mm256_store_si256(reinterpret_cast<__m256i*>(at), offset);
+  for (std::int64_t i = 0; i < left; ++i) up.first[at[i]] = to.colour;
 }
 
 }  // namespace
 
 template <class Pixel>
-void StoreLineLanes(const LineStores<Pixel>& to, const LinePlan& plan) {
-  if (plan.steps >= 0) LaneWalk(to, plan);
+void StoreLineLanes16(const LineStores<Pixel>& to, const LinePlan& plan) {
+  if (plan.steps >= 0) LaneWalk16(to, plan);
+}
+
+template <class Pixel>
+void StoreLineLanes8(const LineStores<Pixel>& to, const LinePlan& plan) {
+  if (plan.steps >= 0) LaneWalk8(to, plan);
 }
 
 #endif
@@ -199,9 +272,15 @@ void StoreLineLanes(const LineStores<Pixel>& to, const LinePlan& plan) {
 template <class Pixel>
 void StoreLine(const LineStores<Pixel>& to, const LinePlan& plan) {
 #if DRELK_X86_KERNELS
-  if (plan.steps + 1 >= kLanesFrom && HasLaneWalk() && Fits(to, plan)) {
-    StoreLineLanes(to, plan);
-    return;
+  if (plan.steps + 1 >= kLanesFrom && Fits(to, plan)) {
+    if (HasLaneWalk16()) {
+      LaneWalk16(to, plan);
+      return;
+    }
+    if (HasLaneWalk8()) {
+      LaneWalk8(to, plan);
+      return;
+    }
   }
 #endif
   StoreLinePortable(to, plan);
@@ -212,6 +291,8 @@ template void StoreLine(const LineStores<std::uint32_t>&, const LinePlan&);
 template void StoreLinePortable(const LineStores<std::uint16_t>&, const LinePlan&);
 template void StoreLinePortable(const LineStores<std::uint32_t>&, const LinePlan&);
 #if DRELK_X86_KERNELS
-template void StoreLineLanes(const LineStores<std::uint16_t>&, const LinePlan&);
-template void StoreLineLanes(const LineStores<std::uint32_t>&, const LinePlan&);
+template void StoreLineLanes16(const LineStores<std::uint16_t>&, const LinePlan&);
+template void StoreLineLanes16(const LineStores<std::uint32_t>&, const LinePlan&);
+template void StoreLineLanes8(const LineStores<std::uint16_t>&, const LinePlan&);
+template void StoreLineLanes8(const LineStores<std::uint32_t>&, const LinePlan&);
 #endif

@@ -6,8 +6,9 @@
 // - on x86-64 with AVX-512, the lane walk: sixteen consecutive points at a
 //   time as 32-bit offsets in one vector register, all moved sixteen points on
 //   together, and stored by one scatter (32-bit pixels) or one by one from
-//   the register's copy (16-bit pixels).
-// StoreLine picks the lane walk where the processor has it and the line fits
+//   the register's copy (16-bit pixels); with AVX2 alone, the same in eight
+//   lanes, stored one by one.
+// StoreLine picks the widest lane walk the processor has where the line fits
 // its 32-bit arithmetic, the portable walk otherwise. The stores of one
 // colour go in another order than the tracer's; the pixels are the same.
 //
@@ -41,16 +42,20 @@ template <class Pixel>
 void StoreLinePortable(const LineStores<Pixel>& to, const LinePlan& plan);
 
 #if DRELK_X86_KERNELS
-// The processor runs the lane walk (AVX-512 Foundation).
-bool HasLaneWalk();
+// The processor runs the lane walk in sixteen lanes (AVX-512 Foundation) or
+// in eight (AVX2).
+bool HasLaneWalk16();
+bool HasLaneWalk8();
 
 // The lane walk's offsets and decision values stay in 32 bits for this plan
-// and window: 2 major below 2^30, and the window (with sixteen steps beyond
-// it) below 2^31 pixels.
+// and window: 2 major below 2^30, and the window (with 32 steps beyond it)
+// below 2^31 pixels.
 bool LaneWalkFits(const LineStores<std::uint16_t>& to, const LinePlan& plan);
 bool LaneWalkFits(const LineStores<std::uint32_t>& to, const LinePlan& plan);
 
-// The lane walk; only where HasLaneWalk() and LaneWalkFits() hold.
+// The lane walks; only where LaneWalkFits() and their HasLaneWalk hold.
 template <class Pixel>
-void StoreLineLanes(const LineStores<Pixel>& to, const LinePlan& plan);
+void StoreLineLanes16(const LineStores<Pixel>& to, const LinePlan& plan);
+template <class Pixel>
+void StoreLineLanes8(const LineStores<Pixel>& to, const LinePlan& plan);
 #endif

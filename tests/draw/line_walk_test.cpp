@@ -1,5 +1,5 @@
-// The line walk's forms on plain memory: the portable walk, the lane walk
-// (where the processor has it) and the chosen form each store exactly the
+// The line walk's forms on plain memory: the portable walk, the lane walks
+// (where the processor has them) and the chosen form each store exactly the
 // traced points of a line inside its window, at 16 and 32 bits, with guard
 // pixels around the window that must stay as they were; and the lane walk
 // is kept to the lines its 32-bit arithmetic holds.
@@ -33,13 +33,13 @@ std::string Name(const Ends& e) {
          std::to_string(e.y2);
 }
 
-// Lengths around the lanes' sixteen points and the portable walk's cut into
+// Lengths around the lanes' eight and sixteen points and the portable walk's cut into
 // four, in each octant and along the axes and diagonals, inside the window;
 // then lines that cross it from outside (their plans start part way along,
 // with large decision values), and lines that only touch a corner.
 std::vector<Ends> Lines() {
   std::vector<Ends> out;
-  const int lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 31, 32, 33, 48, 49, 52};
+  const int lengths[] = {1, 2, 7, 8, 9, 15, 16, 17, 23, 24, 25, 31, 32, 33, 48, 49, 52};
   for (int n : lengths) {
     const int m = n - 1;
     const int minors[] = {0, m / 3, m / 2, m - 1 < 0 ? 0 : m - 1, m};
@@ -77,8 +77,9 @@ void CheckForm(const Form<Pixel>& form, const char* name, bool (*takes)(const Li
     std::vector<Pixel> memory(static_cast<std::size_t>(kGuard + kStride * kRows + kGuard), background);
     std::vector<Pixel> expected = memory;
     Pixel* origin = memory.data() + kGuard;
-    TraceLine(e.x1, e.y1, e.x2, e.y2, window,
-              [&](std::int64_t px, std::int64_t py) { expected[static_cast<std::size_t>(kGuard + py * kStride + px)] = colour; });
+    TraceLine(e.x1, e.y1, e.x2, e.y2, window, [&](std::int64_t px, std::int64_t py) {
+      expected[static_cast<std::size_t>(kGuard + py * kStride + px)] = colour;
+    });
     const LineStores<Pixel> to{origin, kStride, kRows, colour};
     const LinePlan plan = PlanLine(e.x1, e.y1, e.x2, e.y2, window);
     if (!takes(to, plan)) continue;
@@ -105,11 +106,13 @@ void CheckForms() {
   CheckForm<Pixel>([](const auto& to, const auto& plan) { StoreLinePortable(to, plan); }, "portable walk",
                    Any<Pixel>);
 #if DRELK_X86_KERNELS
-  // The lane walk runs where the processor has it; elsewhere the chosen form
-  // above is the portable walk.
-  if (HasLaneWalk())
-    CheckForm<Pixel>([](const auto& to, const auto& plan) { StoreLineLanes(to, plan); }, "lane walk",
-                     [](const LineStores<Pixel>& to, const LinePlan& plan) { return LaneWalkFits(to, plan); });
+  // The lane walks run where the processor has them; elsewhere the chosen
+  // form above is the portable walk.
+  auto fits = [](const LineStores<Pixel>& to, const LinePlan& plan) { return LaneWalkFits(to, plan); };
+  if (HasLaneWalk16())
+    CheckForm<Pixel>([](const auto& to, const auto& plan) { StoreLineLanes16(to, plan); }, "sixteen-lane walk", fits);
+  if (HasLaneWalk8())
+    CheckForm<Pixel>([](const auto& to, const auto& plan) { StoreLineLanes8(to, plan); }, "eight-lane walk", fits);
 #endif
 }
 
