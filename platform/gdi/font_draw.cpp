@@ -92,7 +92,7 @@ void DrawTextAs(const SizedFont& font, const std::uint8_t* text, int length, lon
     if (glyph.runCount != 0) {
       const long long left = pen + glyph.maskLeft;
       const long long top = y + glyph.maskTop;
-      const long long span = (glyph.maskWidth + lanes - 1) / lanes * lanes;
+      const long long span = (glyph.maskWidth + lanes - 1) & -lanes;  // lanes: a power of two
       if (glyph.maskRows != 0 && left >= 0 && left + span <= t.width && top >= 0 && top + glyph.maskRows <= t.height) {
         batch[pending++] = {RowOf(t, top) + left * Bpp, glyph.firstMask, glyph.maskRows, glyph.maskWidth};
         if (pending == kBatch) {

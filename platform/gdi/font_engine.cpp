@@ -254,13 +254,19 @@ bool SameRequest(const Request& r, int height, bool bold, bool italic, const cha
   return r.height == height && r.bold == bold && r.italic == italic && std::strcmp(r.faceName.c_str(), faceName) == 0;
 }
 
-// FNV-1a over the name, then the height and the two flags.
+// The name's length and its first, middle and last bytes, the height and
+// the two flags: a few independent steps, no loop over the name (the slot's
+// request is compared whole anyway).
 std::size_t RequestSlot(int height, bool bold, bool italic, const char* faceName) {
-  std::uint32_t hash = 2166136261u;
-  for (const char* c = faceName; *c; ++c) hash = (hash ^ static_cast<unsigned char>(*c)) * 16777619u;
-  hash = (hash ^ static_cast<std::uint32_t>(height)) * 16777619u;
-  hash = (hash ^ (bold ? 1u : 0u) ^ (italic ? 2u : 0u)) * 16777619u;
-  return (hash ^ (hash >> 16)) % kRequestSlots;
+  const std::size_t length = std::strlen(faceName);
+  std::uint32_t key = static_cast<std::uint32_t>(length) * 0x9E3779B1u;
+  if (length > 0) {
+    const auto byte = [&](std::size_t i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(faceName[i])); };
+    key ^= byte(0) | byte(length / 2) << 8 | byte(length - 1) << 16;
+  }
+  key ^= static_cast<std::uint32_t>(height) * 0x85EBCA77u ^ (bold ? 0x01000000u : 0u) ^ (italic ? 0x02000000u : 0u);
+  key *= 0xC2B2AE3Du;
+  return (key >> 26) % kRequestSlots;
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ using MaskWriteFn = void (*)(const MaskedGlyph* glyphs, int count, const std::ui
                              std::uint32_t pixel);
 struct MaskWriter {
   MaskWriteFn write;
-  int lanes;
+  int lanes;  // a power of two
 };
 
 // The forms of the writers: the one chosen for this processor, the portable

@@ -33,6 +33,12 @@ template <int GroupBytes, int Lanes, typename Store>
                                              int pitch, Store store) {
   for (const MaskedGlyph* g = glyphs; g != glyphs + count; ++g) {
     const std::uint32_t* rowMasks = masks + g->firstMask;
+    // One group a row is the common case (a 12 pixel cell's glyphs at 32
+    // bits, every glyph at 8): no loop over groups there.
+    if (g->width <= Lanes) {
+      for (int r = 0; r < g->rows; ++r) store(RowAt(*g, r, pitch), rowMasks[r]);
+      continue;
+    }
     const int groups = (g->width + Lanes - 1) / Lanes;
     for (int r = 0; r < g->rows; ++r) {
       std::uint8_t* row = RowAt(*g, r, pitch);

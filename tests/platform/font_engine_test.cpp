@@ -185,6 +185,39 @@ TEST_F(FontEngineTest, CellHeightAndBaselineFollowTheRequest) {
   EXPECT_EQ(FindFont(12, 800, false, "Arial"), bold12_);
 }
 
+// Many more requests than the lookup has slots, names that differ only in
+// their length or inner bytes, asked in one order and again in others: each
+// gives the font of its own request every time.
+TEST_F(FontEngineTest, EachRequestKeepsItsFontAmongManyOthers) {
+  const char* names[] = {"Arial Cyr", "Arial", "Arial Cyr ", "Arxal Cyr", "DejaVu Sans", "sans-serif", ""};
+  struct Asked {
+    int height;
+    int weight;
+    bool italic;
+    const char* name;
+    const SizedFont* font;
+  };
+  std::vector<Asked> asked;
+  for (const char* name : names)
+    for (int height = 5; height < 40; height += 3)
+      for (int weight : {400, 700})
+        for (bool italic : {false, true}) asked.push_back({height, weight, italic, name, nullptr});
+  ASSERT_GT(asked.size(), 200u);
+  for (Asked& a : asked) {
+    a.font = FindFont(a.height, a.weight, a.italic, a.name);
+    ASSERT_EQ(CellHeight(a.font), a.height) << a.name;
+  }
+  for (int round = 0; round < 3; ++round)
+    for (std::size_t k = 0; k < asked.size(); ++k) {
+      const Asked& a = asked[round == 1 ? asked.size() - 1 - k : (k * 37) % asked.size()];
+      ASSERT_EQ(FindFont(a.height, a.weight, a.italic, a.name), a.font)
+          << a.name << " " << a.height << " " << a.weight << " " << a.italic << ", round " << round;
+    }
+  // The same name in another buffer is the same request.
+  std::string copy = "Arial Cyr";
+  EXPECT_EQ(FindFont(12, 700, false, copy.c_str()), bold12_);
+}
+
 TEST_F(FontEngineTest, InkStaysInsideTheCellRows) {
   const char* texts[] = {"Qyjg|\xD9", "\xC9\xA8\xD9\xF3()[]_", "\x85\x84,;"};
   for (int height : {12, 13, 20}) {
