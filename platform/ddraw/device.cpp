@@ -14,6 +14,7 @@
 
 #include "platform/backend/video.h"
 #include "platform/ddraw/ddraw_state.h"
+#include "platform/gdi/font_engine.h"
 #include "platform/diagnostics.h"
 #include "platform/replay/replay.h"
 #include "platform/win32/window_state.h"
@@ -279,6 +280,12 @@ HRESULT IDirectDraw7::SetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPix
   if (!state_->exclusive) return DDERR_NOEXCLUSIVEMODE;
   if (flags != 0 || width == 0 || height == 0 || width > 8192 || height > 8192) return DDERR_INVALIDPARAMS;
   if (bitsPerPixel != 8 && bitsPerPixel != 16 && bitsPerPixel != 32) return DDERR_INVALIDMODE;
+  // A display mode means frames, and frames mostly text. Setting it waits
+  // on the desktop (the window shown and placed: up to 100 ms inside SDL's
+  // X11 code where no window manager answers), so fontconfig's first load
+  // runs in that wait rather than on the first frame; started earlier, at
+  // the window, it took time from the joystick's and the video's start-up.
+  LoadFontsAhead();
   std::string why;
   if (!CurrentVideo().SetDisplayMode(static_cast<int>(width), static_cast<int>(height),
                                        static_cast<int>(bitsPerPixel), &why)) {

@@ -89,7 +89,8 @@ int DrawCodePoint(const SizedFont* font, char32_t codePoint, int x, int y,
 // several milliseconds in a fresh process) on a thread of its own, for a
 // program that is about to draw text; the first lookup waits for it rather
 // than loading again. Does nothing once loaded or while loading. Called
-// when a window is made, so the load runs beside the display's start.
+// as a display mode is set, so the load runs while the desktop shows and
+// places the window.
 void LoadFontsAhead();
 // Waits for a load begun ahead, if one runs (before the environment that
 // fontconfig reads may change, and at a window's destruction).

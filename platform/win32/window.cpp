@@ -98,9 +98,6 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   window->instance = instance;
   HWND handle = window.get();
   Windows().push_back(std::move(window));
-  // A window means frames, and frames mostly text: fontconfig's first load
-  // runs beside the rest of the start-up instead of on the first frame.
-  LoadFontsAhead();
   handle->proc(handle, WM_CREATE, 0, 0);
   return IsWindow(handle) ? handle : nullptr;
 }
