@@ -147,7 +147,13 @@ static bool Sdl2PresentScaled(Sdl2State& state, SDL_Surface* source, SDL_Surface
     Sdl2PresentFailed(state, "SDL_BlitScaled");
     return false;
   }
-  *changed = to;
+  // Whole rows of the window are sent, side bars and all: the X server puts
+  // a shared-memory image whose rows start at its left edge and span its
+  // width straight into the window (one copy a row), but a part that starts
+  // further in goes through a scratch pixmap and a general copy, which at
+  // 1920 x 1080 took it more time than the whole-row copy of a third more
+  // bytes.
+  *changed = SDL_Rect{0, view.y, screen->w, view.h};
   if (state.barsDrawnOn == screen) return true;
   if (!Sdl2FillBars(screen, view)) {
     Sdl2PresentFailed(state, "SDL_FillRect");

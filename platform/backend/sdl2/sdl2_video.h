@@ -54,7 +54,7 @@ struct Sdl2State {
   int stretchToW = 0;
   // The window surface whose bars are black already: until the surface or
   // the viewport changes, or the window is exposed again, a scaled frame
-  // sends only the viewport to the desktop.
+  // draws only the viewport and sends only its rows to the desktop.
   SDL_Surface* barsDrawnOn = nullptr;
 
   // The window surface's pixels, lent to the core as the primary surface's
