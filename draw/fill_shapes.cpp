@@ -28,6 +28,10 @@ TraceWindow FillWindow(bool classic) {
   return TraceWindow{0, 0, ScreenWidth > 0 ? ScreenWidth : 0, ScreenHeight > 0 ? ScreenHeight : 0};
 }
 
+// The points go to the platform in batches: the tracer lays a block of
+// point rectangles, then each gets its Blt, in the tracer's order. The
+// tracer's state then stays out of the way of the calls, and each call is
+// set up from a rectangle already in memory.
 template <class Trace>
 void FillShape(std::uint32_t colour, bool classic, Trace trace) {
   if (!AppActive) return;
@@ -37,13 +41,22 @@ void FillShape(std::uint32_t colour, bool classic, Trace trace) {
   fx.dwFillColor = colour;
   IDirectDrawSurface7* const canvas = Canvas;
   if (!canvas) return;
+  constexpr std::size_t kBatch = 256;
+  RECT points[kBatch];
+  std::size_t count = 0;
+  auto flush = [&] {
+    for (std::size_t i = 0; i < count; ++i)
+      canvas->Blt(&points[i], nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    count = 0;
+  };
   trace(FillWindow(classic), [&](std::int64_t x, std::int64_t y) {
     // x + 1 and y + 1 must fit a LONG; such points lie off every canvas.
     if (x < INT32_MIN || x >= INT32_MAX || y < INT32_MIN || y >= INT32_MAX) return;
-    RECT point{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1),
-               static_cast<LONG>(y + 1)};
-    canvas->Blt(&point, nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+    points[count++] = RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1),
+                           static_cast<LONG>(y + 1)};
+    if (count == kBatch) flush();
   });
+  flush();
 }
 
 }  // namespace
@@ -101,7 +114,7 @@ class OutlineRows {
     if (rows.steps_ <= 0) {
       rows.kind_ = Kind::kCross;  // the four axis points only
     } else if (r <= kTraceWalkLimit) {
-      rows.Walk(r, [&](auto sink) { TraceCircle(0, 0, radius, TraceEverywhere, sink); });
+      rows.Walk(Key{true, radius, 0}, r, [&](auto sink) { TraceCircle(0, 0, radius, TraceEverywhere, sink); });
     } else {
       rows.kind_ = Kind::kCircleForm;
       rows.lastRow_ = trace_detail::CircleRow(r, rows.steps_);
@@ -115,7 +128,8 @@ class OutlineRows {
     const std::int64_t b = std::llabs(static_cast<std::int64_t>(height / 2));
     rows.extent_ = b;
     if (a <= kTraceWalkLimit && b <= kTraceWalkLimit) {
-      rows.Walk(b, [&](auto sink) { TraceEllipse(0, 0, width, height, TraceEverywhere, sink); });
+      rows.Walk(Key{false, width, height}, b,
+                [&](auto sink) { TraceEllipse(0, 0, width, height, TraceEverywhere, sink); });
     } else {
       rows.kind_ = Kind::kRoundedForm;
       rows.rounded_ = RoundedEllipseForm{a, b};
@@ -123,6 +137,43 @@ class OutlineRows {
       rows.lastRow_ = rows.rounded_.RowAt(rows.steps_);
     }
     return rows;
+  }
+
+  // A run of rows of equal half-width, as the rectangle it fills with the
+  // centre at (0, 0): the shape's rectangles are these moved to its centre.
+  struct Run {
+    std::int32_t left, top, right, bottom;
+  };
+
+  // The outline's rows, top to bottom, as runs of equal half-width, rows
+  // without a point left out; made once for each outline the table holds
+  // and kept with it. Null for outlines without a table. `widest` is set
+  // to the largest half-width.
+  const std::vector<Run>* Runs(std::int64_t& widest) const {
+    if (kind_ != Kind::kTable) return nullptr;
+    static std::vector<Run> runs;
+    static std::int64_t most = 0;
+    Held& held = Holds();
+    if (!held.runs) {
+      runs.clear();
+      most = 0;
+      const std::vector<std::int64_t>& table = Table();
+      for (std::int64_t v = -extent_; v <= extent_; ++v) {
+        const std::int64_t half = table[static_cast<std::size_t>(v < 0 ? -v : v)];
+        if (half < 0) continue;
+        most = std::max(most, half);
+        // The table is made for outlines of at most kTraceWalkLimit rows.
+        const auto left = static_cast<std::int32_t>(-half);
+        const auto row = static_cast<std::int32_t>(v);
+        if (!runs.empty() && runs.back().bottom == row && runs.back().left == left)
+          runs.back().bottom = row + 1;
+        else
+          runs.push_back(Run{left, row, -left + 1, row + 1});
+      }
+      held.runs = true;
+    }
+    widest = most;
+    return &runs;
   }
 
   // The half-width at row offset v (0 <= v <= Extent()), or -1.
@@ -144,9 +195,30 @@ class OutlineRows {
     return table;
   }
 
+  // Which outline the table holds: the routine and its own arguments.
+  struct Key {
+    bool circle = false;
+    std::int32_t first = 0;
+    std::int32_t second = 0;
+    bool operator==(const Key&) const = default;
+  };
+  struct Held {
+    bool table = false;  // the table holds the outline `key`
+    bool runs = false;   // and the runs are made from it
+    Key key;
+  };
+  static Held& Holds() {
+    static Held held;
+    return held;
+  }
+
+  // The table for the outline `key`, traced unless it holds it already.
   template <class Trace>
-  void Walk(std::int64_t extent, Trace trace) {
+  void Walk(const Key& key, std::int64_t extent, Trace trace) {
     kind_ = Kind::kTable;
+    Held& held = Holds();
+    if (held.table && held.key == key) return;
+    held = Held{false, false, key};
     std::vector<std::int64_t>& table = Table();
     if (table.size() < static_cast<std::size_t>(extent) + 1) table.resize(static_cast<std::size_t>(extent) + 1);
     std::fill_n(table.begin(), extent + 1, std::int64_t{-1});
@@ -155,6 +227,7 @@ class OutlineRows {
       const std::int64_t h = x < 0 ? -x : x;
       if (v <= extent && h > table[static_cast<std::size_t>(v)]) table[static_cast<std::size_t>(v)] = h;
     });
+    held.table = true;
   }
 
   // The largest t in [lo, hi] with row(t) >= v, for a row that does not
@@ -229,6 +302,19 @@ void FillRows(std::int32_t cx, std::int32_t cy, const OutlineRows& rows, std::ui
   if (first > last) return;
   static std::vector<RECT> runs;
   runs.clear();
+  // A shape wholly on the surface: its kept runs moved to the centre, with
+  // nothing to cut (the same rectangles the walk below makes).
+  std::int64_t widest = 0;
+  if (const std::vector<OutlineRows::Run>* kept = rows.Runs(widest);
+      kept && std::int64_t{cx} - widest >= 0 && std::int64_t{cx} + widest < width &&
+      std::int64_t{cy} - extent >= 0 && std::int64_t{cy} + extent < height) {
+    runs.resize(kept->size());
+    RECT* out = runs.data();
+    for (const OutlineRows::Run& run : *kept)
+      *out++ = RECT{cx + run.left, cy + run.top, cx + run.right, cy + run.bottom};
+    if (!runs.empty()) drelk::platform::FillRectangles(surface, runs.data(), runs.size(), colour);
+    return;
+  }
   bool open = false;
   for (std::int64_t y = first; y <= last; ++y) {
     const std::int64_t v = y < cy ? cy - y : y - cy;

@@ -49,6 +49,12 @@ struct SurfaceState {
   int height = 0;
   int bitsPerPixel = 32;
   int pitch = 0;
+  // Set while a colour fill may store into the pixels straight away: the
+  // surface has pixels, is not lost, locked, lent out as a device context,
+  // nor the primary (whose fills are shown). The one-pixel fill reads this
+  // one field instead of five; whoever writes one of the five calls
+  // SyncDirectFill after it.
+  bool directFill = false;
   std::uint8_t* pixels = nullptr;           // the surface's memory; null once it is gone
   std::unique_ptr<std::uint8_t[], FreeMemory> memory;  // owned memory (not for a mapped screen)
   bool mapped = false;                     // pixels are the backend's screen memory
@@ -67,6 +73,12 @@ struct SurfaceState {
 
   std::size_t Bytes() const { return static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height); }
 };
+
+// What directFill is to hold for the surface's present state.
+inline bool DirectFillAllowed(const SurfaceState* s) {
+  return s->pixels && !s->lost && !s->locked && !s->dc && !s->primary;
+}
+inline void SyncDirectFill(SurfaceState* s) { s->directFill = DirectFillAllowed(s); }
 
 // Bytes per row for a width at a depth: rounded up to a multiple of 4.
 inline int PitchFor(int width, int bitsPerPixel) {

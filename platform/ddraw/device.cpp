@@ -52,10 +52,16 @@ void SetDisplayHeld(bool held) {
   Reg().displayHeld = held;
   if (!held)
     for (SurfaceState* s : Reg().surfaces)
-      if (s->videoMemory) s->lost = true;
+      if (s->videoMemory) {
+        s->lost = true;
+        SyncDirectFill(s);
+      }
 }
 
-void LoseSurfaceState(SurfaceState* surface) { surface->lost = true; }
+void LoseSurfaceState(SurfaceState* surface) {
+  surface->lost = true;
+  SyncDirectFill(surface);
+}
 
 std::size_t VideoMemoryBudget() { return Reg().budget; }
 
@@ -85,11 +91,13 @@ bool TakePixels(SurfaceState* s, bool screen) {
   if (screen && CurrentVideo().MapScreen(s->width, s->height, s->bitsPerPixel, &s->pixels, &pitch)) {
     s->mapped = true;
     s->pitch = pitch;
+    SyncDirectFill(s);
     return true;
   }
   s->pitch = PitchFor(s->width, s->bitsPerPixel);
   s->memory.reset(static_cast<std::uint8_t*>(std::calloc(static_cast<std::size_t>(s->pitch) * s->height, 1)));
   s->pixels = s->memory.get();
+  SyncDirectFill(s);
   return s->pixels != nullptr;
 }
 
@@ -100,6 +108,7 @@ void GiveBackScreen(SurfaceState* s) {
   CurrentVideo().UnmapScreen();
   s->mapped = false;
   s->pixels = nullptr;
+  SyncDirectFill(s);
 }
 
 // Makes a surface of the device's format, or fails with the SDK's code.
@@ -152,6 +161,7 @@ void ResetDirectDraw() {
     s->device = nullptr;
     s->lost = true;
     s->videoMemory = false;
+    SyncDirectFill(s);
     reg.orphans.push_back(s);
   }
   reg.surfaces.clear();
@@ -249,6 +259,7 @@ ULONG IDirectDraw7::Release() {
       s->device = nullptr;
       s->lost = true;
       GiveBackScreen(s);  // the screen's memory goes with the display
+      SyncDirectFill(s);
     }
   if (Reg().device == state_) {
     Reg().device = nullptr;
@@ -322,6 +333,7 @@ HRESULT IDirectDraw7::CreateSurface(LPDDSURFACEDESC2 desc, LPDIRECTDRAWSURFACE7*
                             caps | (chain ? DDSCAPS_FRONTBUFFER : 0), &front, true);
     if (r != DD_OK) return r;
     front->primary = true;
+    SyncDirectFill(front);
     if (backBuffers == 1) {
       SurfaceState* back = nullptr;
       r = MakeSurface(state_, state_->width, state_->height, true,

@@ -212,6 +212,71 @@ void FillRects(std::uint8_t* pixels, int pitch, const Rect* rects, std::size_t c
 #endif
 }
 
+// The bounds of many rectangles (a Rect with left, top, right and bottom,
+// four 32-bit edges in that order) and whether each has a positive width
+// and height: what a fill of them checks before it draws. False when any is
+// empty or inverted; `bounds` then still holds the edges' extremes.
+template <typename Rect>
+bool RectsBoundsPortable(const Rect* rects, std::size_t count, Rect& bounds) {
+  std::int32_t least[2] = {INT32_MAX, INT32_MAX};
+  std::int32_t most[2] = {INT32_MIN, INT32_MIN};
+  bool empty = false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Rect& r = rects[i];
+    empty |= (r.left >= r.right) | (r.top >= r.bottom);
+    least[0] = std::min<std::int32_t>(least[0], r.left);
+    least[1] = std::min<std::int32_t>(least[1], r.top);
+    most[0] = std::max<std::int32_t>(most[0], r.right);
+    most[1] = std::max<std::int32_t>(most[1], r.bottom);
+  }
+  bounds = Rect{least[0], least[1], most[0], most[1]};
+  return !empty;
+}
+
+#if DRELK_X86_KERNELS
+// The same with the edges of two rectangles in one AVX2 register: the least
+// and greatest of every edge side by side, and right > left, bottom > top
+// compared against the rectangles turned half round.
+template <typename Rect>
+__attribute__((target("avx2"))) bool RectsBoundsAvx2(const Rect* rects, std::size_t count, Rect& bounds) {
+  static_assert(sizeof(Rect) == 16);
+  __m256i least = _mm256_set1_epi32(INT32_MAX);
+  __m256i most = _mm256_set1_epi32(INT32_MIN);
+  __m256i wide = _mm256_set1_epi32(-1);  // lanes 0, 1, 4, 5: every width and height positive so far
+  std::size_t i = 0;
+  while (i < count) {
+    // Two at a time; the last one, when the count is odd, twice over.
+    __m256i r;
+    if (i + 2 <= count) {
+      r = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rects + i));
+      i += 2;
+    } else {
+      const __m128i one = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rects + i));
+      r = _mm256_set_m128i(one, one);
+      i += 1;
+    }
+    least = _mm256_min_epi32(least, r);
+    most = _mm256_max_epi32(most, r);
+    wide = _mm256_and_si256(wide, _mm256_cmpgt_epi32(_mm256_shuffle_epi32(r, _MM_SHUFFLE(1, 0, 3, 2)), r));
+  }
+  const __m128i low = _mm_min_epi32(_mm256_castsi256_si128(least), _mm256_extracti128_si256(least, 1));
+  const __m128i high = _mm_max_epi32(_mm256_castsi256_si128(most), _mm256_extracti128_si256(most, 1));
+  bounds = Rect{_mm_cvtsi128_si32(low), _mm_extract_epi32(low, 1), _mm_extract_epi32(high, 2),
+                _mm_extract_epi32(high, 3)};
+  return (_mm256_movemask_ps(_mm256_castsi256_ps(wide)) & 0x33) == 0x33;
+}
+#endif
+
+template <typename Rect>
+bool RectsBounds(const Rect* rects, std::size_t count, Rect& bounds) {
+#if DRELK_X86_KERNELS
+  if (HasAvx2Stores()) return RectsBoundsAvx2(rects, count, bounds);
+  return RectsBoundsPortable(rects, count, bounds);
+#else
+  return RectsBoundsPortable(rects, count, bounds);
+#endif
+}
+
 // A rectangle of one value. Rows without padding between them are one run.
 template <typename Pixel>
 void FillPixels(const PixelSpan& dest, std::uint32_t value) {

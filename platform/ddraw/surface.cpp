@@ -6,6 +6,7 @@
 // with a clip list on the target clips Blt's copies (ClippedCopy). A copy onto
 // the primary surface completes a frame, which the backend then shows.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -211,7 +212,11 @@ HRESULT IDirectDrawSurface7::Restore() {
   // the primary's may be the screen's new memory, redrawn by the next frame.
   if (s->primary && !RemapScreen(s)) return DDERR_OUTOFMEMORY;
   s->lost = false;
-  if (s->attached) s->attached->state_->lost = false;
+  SyncDirectFill(s);
+  if (s->attached) {
+    s->attached->state_->lost = false;
+    SyncDirectFill(s->attached->state_);
+  }
   return DD_OK;
 }
 
@@ -222,6 +227,7 @@ HRESULT IDirectDrawSurface7::Lock(LPRECT rect, LPDDSURFACEDESC2 desc, DWORD, HAN
   if (!s->pixels || s->lost) return DDERR_SURFACELOST;
   if (s->locked || s->dc) return DDERR_SURFACEBUSY;
   s->locked = true;
+  SyncDirectFill(s);
   return GetSurfaceDesc(desc);
 }
 
@@ -229,6 +235,7 @@ HRESULT IDirectDrawSurface7::Unlock(LPRECT rect) {
   if (rect) return DDERR_INVALIDPARAMS;
   if (!state_->locked) return DDERR_NOTLOCKED;
   state_->locked = false;
+  SyncDirectFill(state_);
   return DD_OK;
 }
 
@@ -279,41 +286,46 @@ HRESULT IDirectDrawSurface7::BltFast(DWORD x, DWORD y, LPDIRECTDRAWSURFACE7 sour
   return r;
 }
 
-// One pixel filled, the shape routines' unit of work: checked and stored
-// without the general path's set-up. False leaves the call to that path
-// (refusals, the primary surface, the journal).
-static inline bool FillOnePixel(SurfaceState* dest, const RECT& r, DWORD value) {
-  // One branch for the state, one for the rectangle: the flags are folded
-  // and the bounds compared unsigned, so a negative edge fails as too large.
-  const bool busy = g_journalOn | dest->primary | dest->lost | dest->locked | (dest->dc != nullptr) |
-                    (dest->pixels == nullptr);
-  if (busy) return false;
-  const auto left = static_cast<std::uint32_t>(r.left);
-  const auto top = static_cast<std::uint32_t>(r.top);
-  const bool outside = (left >= static_cast<std::uint32_t>(dest->width)) |
-                       (top >= static_cast<std::uint32_t>(dest->height)) |
-                       (static_cast<std::uint32_t>(r.right) != left + 1) |
-                       (static_cast<std::uint32_t>(r.bottom) != top + 1);
-  if (outside) return false;
-  std::uint8_t* at = dest->pixels + static_cast<std::ptrdiff_t>(r.top) * dest->pitch;
-  switch (dest->bitsPerPixel) {
-    case 32: reinterpret_cast<std::uint32_t*>(at)[r.left] = value; break;
-    case 16: reinterpret_cast<std::uint16_t*>(at)[r.left] = static_cast<std::uint16_t>(value); break;
-    default: at[r.left] = static_cast<std::uint8_t>(value); break;
-  }
-  return true;
-}
-
 // Kept out of line so that Blt itself stays a leaf for the one-pixel fill.
 [[gnu::noinline]] static HRESULT BltGeneral(SurfaceState* dest, LPRECT destRect, LPDIRECTDRAWSURFACE7 source,
                                             LPRECT sourceRect, DWORD flags, LPDDBLTFX fx);
 
+// The one-pixel colour fill, the fill-based shapes' unit of work, is checked
+// and stored here without the general path's set-up; everything else (other
+// rectangles, refusals, the primary surface, the journal) goes on to it.
 HRESULT IDirectDrawSurface7::Blt(LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
                                  DWORD flags, LPDDBLTFX fx) {
-  if ((flags & DDBLT_COLORFILL) && destRect && !source && fx && fx->dwSize == sizeof(DDBLTFX) &&
-      FillOnePixel(state_, *destRect, fx->dwFillColor))
-    return DD_OK;
-  return BltGeneral(state_, destRect, source, sourceRect, flags, fx);
+  SurfaceState* const dest = state_;
+  if ((flags & DDBLT_COLORFILL) && destRect && !source && fx && fx->dwSize == sizeof(DDBLTFX)) {
+    // The surface's state is one field, kept in step by its writers
+    // (checked here in builds with assertions).
+    assert(dest->directFill == DirectFillAllowed(dest));
+    // Left and top, right and bottom, as two 64-bit words: the rectangle
+    // is one pixel when the second is the first plus one in each half
+    // (a carry out of the low half would need left = -1, refused below).
+    std::uint64_t topLeft;
+    std::uint64_t bottomRight;
+    std::memcpy(&topLeft, &destRect->left, sizeof topLeft);
+    std::memcpy(&bottomRight, &destRect->right, sizeof bottomRight);
+    constexpr std::uint64_t kOneEach = (std::uint64_t{1} << 32) | 1u;
+    const auto left = static_cast<std::uint32_t>(topLeft);
+    const auto top = static_cast<std::uint32_t>(topLeft >> 32);
+    // Unsigned, a negative edge fails as too large.
+    const bool onePixel = (bottomRight - topLeft == kOneEach) & (left < static_cast<std::uint32_t>(dest->width)) &
+                          (top < static_cast<std::uint32_t>(dest->height));
+    if (onePixel & dest->directFill & !g_journalOn) {
+      std::uint8_t* const row = dest->pixels + static_cast<std::ptrdiff_t>(top) * dest->pitch;
+      const DWORD value = fx->dwFillColor;
+      if (dest->bitsPerPixel == 32) [[likely]]
+        reinterpret_cast<std::uint32_t*>(row)[left] = value;
+      else if (dest->bitsPerPixel == 16)
+        reinterpret_cast<std::uint16_t*>(row)[left] = static_cast<std::uint16_t>(value);
+      else
+        row[left] = static_cast<std::uint8_t>(value);
+      return DD_OK;
+    }
+  }
+  return BltGeneral(dest, destRect, source, sourceRect, flags, fx);
 }
 
 static HRESULT BltGeneral(SurfaceState* dest, LPRECT destRect, LPDIRECTDRAWSURFACE7 source, LPRECT sourceRect,
@@ -363,17 +375,20 @@ HRESULT drelk::platform::FillRectangles(LPDIRECTDRAWSURFACE7 surface, const RECT
   HRESULT r = UsableForBlit(dest);
   RECT bounds{0, 0, 0, 0};
   if (r == DD_OK && count) {
-    bounds = rects[0];
-    for (std::size_t i = 0; i < count; ++i) {
-      const RECT& each = rects[i];
-      if (!RectInside(each, dest)) {
-        r = DDERR_INVALIDRECT;
-        break;
+    // Every rectangle lies inside when none is empty or inverted and their
+    // bounds lie inside: one pass without a branch per rectangle.
+    const bool empty = !RectsBounds(rects, count, bounds);
+    if (empty || bounds.left < 0 || bounds.top < 0 || bounds.right > dest->width || bounds.bottom > dest->height) {
+      // Refused: the journal's bounds are those up to the first rectangle
+      // that does not fit.
+      r = DDERR_INVALIDRECT;
+      bounds = rects[0];
+      for (std::size_t i = 0; i < count && RectInside(rects[i], dest); ++i) {
+        bounds.left = std::min(bounds.left, rects[i].left);
+        bounds.top = std::min(bounds.top, rects[i].top);
+        bounds.right = std::max(bounds.right, rects[i].right);
+        bounds.bottom = std::max(bounds.bottom, rects[i].bottom);
       }
-      bounds.left = std::min(bounds.left, each.left);
-      bounds.top = std::min(bounds.top, each.top);
-      bounds.right = std::max(bounds.right, each.right);
-      bounds.bottom = std::max(bounds.bottom, each.bottom);
     }
   }
   if (r == DD_OK && count) {

@@ -98,6 +98,7 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
   if (!context) return DDERR_OUTOFMEMORY;
   context->surface = s;
   s->dc = context;
+  SyncDirectFill(s);
   *dc = context;
   return DD_OK;
 }
@@ -105,6 +106,7 @@ HRESULT IDirectDrawSurface7::GetDC(HDC* dc) {
 HRESULT IDirectDrawSurface7::ReleaseDC(HDC dc) {
   if (!dc || state_->dc != dc) return DDERR_INVALIDPARAMS;
   state_->dc = nullptr;
+  SyncDirectFill(state_);
   GiveBack(dc);
   return DD_OK;
 }

@@ -173,6 +173,39 @@ TEST_F(ShapeCanvasTest, EverySmallSizeOnASmallSurfaceNearItsCorners) {
   sprite->Release();
 }
 
+// The rows a shape keeps serve only that shape again: shapes sharing a
+// radius, an extent, a size turned round or a centre, in turn, inside the
+// surface and across its edges, each against the oracle.
+TEST_F(ShapeCanvasTest, ShapesInTurnTakeNoRowsOfAnother) {
+  StartDisplay(32);
+  const Shape sequence[] = {
+      {"radius 50", true, 400, 300, 50, 0},
+      {"radius 50 again", true, 400, 300, 50, 0},
+      {"100 x 100, the circle's size", false, 400, 300, 100, 100},
+      {"100 x 80, the same width", false, 400, 300, 100, 80},
+      {"radius 50 once more", true, 400, 300, 50, 0},
+      {"101 x 100, the same half axes", false, 400, 300, 101, 100},
+      {"100 x 60", false, 400, 300, 100, 60},
+      {"60 x 100, turned round", false, 400, 300, 60, 100},
+      {"60 x 100 across the left edge", false, 10, 300, 60, 100},
+      {"60 x 100 touching the left edge", false, 30, 300, 60, 100},
+      {"60 x 100 touching the bottom edge", false, 400, 549, 60, 100},
+      {"60 x 100 one row past it", false, 400, 550, 60, 100},
+      {"radius 50 touching the top edge", true, 400, 50, 50, 0},
+      {"radius 51", true, 400, 300, 51, 0},
+      {"radius -50", true, 400, 300, -50, 0},
+      {"radius 50 touching the right edge", true, 749, 300, 50, 0},
+      {"radius 50 one column past it", true, 750, 300, 50, 0},
+  };
+  for (const Shape& s : sequence) {
+    PaintPattern(Canvas, 32);
+    FillOn(s, 0xC0FFEE, Canvas);
+    const Pixels got = drelk_test::ReadPixels(Canvas);
+    const Pixels want = Expected(s, 800, 600, 32, 0xC0FFEE);
+    EXPECT_TRUE(got == want) << Describe(s) << ": " << FirstDifference(got, want);
+  }
+}
+
 // Radii and semi-axes at the 32-bit limit finish at once and cover what they
 // must: the circle of radius INT_MAX - 10 about (400, INT_MAX) has its top
 // on row 10, flat there for some 46000 pixels each side, so rows 0 to 9 stay

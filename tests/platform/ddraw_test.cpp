@@ -167,7 +167,16 @@ INSTANTIATE_TEST_SUITE_P(Rects, FillRect,
                                            FillCase{"TopOutside", {0, -1, 4, 4}, false},
                                            FillCase{"RightOutside", {5, 0, 11, 4}, false},
                                            FillCase{"BottomOutside", {0, 5, 4, 9}, false},
-                                           FillCase{"FarOutside", {100, 100, 101, 101}, false}),
+                                           FillCase{"FarOutside", {100, 100, 101, 101}, false},
+                                           // One pixel, or one pixel in one direction only.
+                                           FillCase{"OnePixelInside", {4, 5, 5, 6}, true},
+                                           FillCase{"OneWideTwoTall", {4, 5, 5, 7}, true},
+                                           FillCase{"TwoWideOneTall", {4, 5, 6, 6}, true},
+                                           FillCase{"OnePixelLeftOfIt", {-1, 3, 0, 4}, false},
+                                           FillCase{"OnePixelAboveIt", {3, -1, 4, 0}, false},
+                                           FillCase{"OnePixelRightOfIt", {10, 3, 11, 4}, false},
+                                           FillCase{"OnePixelBelowIt", {3, 8, 4, 9}, false},
+                                           FillCase{"RightEdgeWrapped", {INT32_MAX, 3, INT32_MIN, 4}, false}),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Surfaces, NullRectFillsTheWholeSurfaceAndTheValueIsTheDepthsWidth) {
@@ -235,6 +244,75 @@ TEST_F(Surfaces, LockAndDeviceContextExcludeEachOther) {
 
   ASSERT_EQ(s->GetDC(&dc), DD_OK);
   ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+}
+
+// A one-pixel fill answers as any other fill through every change of the
+// surface's state (lent out, locked, lost, restored, minimised, the device
+// gone), draws only when it answers DD_OK, and is journalled while the
+// journal is on.
+TEST_F(Surfaces, AOnePixelFillFollowsEveryChangeOfTheSurfacesState) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 s = Make(8, 8, DDSCAPS_VIDEOMEMORY);
+  DDSURFACEDESC2 desc;
+  std::memset(&desc, 0, sizeof desc);
+  desc.dwSize = sizeof desc;
+  HDC dc = nullptr;
+  std::uint32_t colour = 0x100;
+  // Fills (3, 2) with a new colour; an accepted fill shows it at once. The
+  // refused ones are checked once the pixels can be read again.
+  auto step = [&](const char* what, HRESULT expected) {
+    SCOPED_TRACE(what);
+    RECT one{3, 2, 4, 3};
+    ++colour;
+    EXPECT_EQ(Fill(s, &one, colour), expected);
+    if (expected == DD_OK) {
+      EXPECT_EQ(Read(s)[2 * 8 + 3], colour);
+    }
+  };
+  step("fresh", DD_OK);
+  ASSERT_EQ(s->GetDC(&dc), DD_OK);
+  step("context out", DDERR_SURFACEBUSY);
+  ASSERT_EQ(s->ReleaseDC(dc), DD_OK);
+  step("context back", DD_OK);
+  ASSERT_EQ(s->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr), DD_OK);
+  step("locked", DDERR_SURFACEBUSY);
+  ASSERT_EQ(s->Unlock(nullptr), DD_OK);
+  EXPECT_EQ(Read(s)[2 * 8 + 3], colour - 1);  // the fills while busy drew nothing
+  step("unlocked", DD_OK);
+  dt::LoseSurface(s);
+  step("lost", DDERR_SURFACELOST);
+  ASSERT_EQ(s->Restore(), DD_OK);
+  EXPECT_EQ(Read(s)[2 * 8 + 3], colour - 1);
+  step("restored", DD_OK);
+  MSG msg;
+  dt::PostMinimise();
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  step("minimised", DDERR_SURFACELOST);
+  dt::PostRestore();
+  ASSERT_TRUE(PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE));
+  ASSERT_EQ(s->Restore(), DD_OK);
+  EXPECT_EQ(Read(s)[2 * 8 + 3], colour - 1);
+  step("shown again", DD_OK);
+  dt::EnableJournal(true);
+  dt::ClearJournal();
+  step("journalled", DD_OK);
+  const std::vector<std::string> journal = dt::Journal();
+  dt::EnableJournal(false);
+  ASSERT_EQ(journal.size(), 1u);
+  EXPECT_NE(journal[0].find("Blt fill (3,2)-(4,3)"), std::string::npos) << journal[0];
+  dd_->Release();
+  dd_ = nullptr;
+  step("device gone", DDERR_SURFACELOST);
+}
+
+// The primary surface's one-pixel fill is shown, as every fill of it is.
+TEST_F(Surfaces, AOnePixelFillOfThePrimaryIsShown) {
+  Start(32);
+  LPDIRECTDRAWSURFACE7 primary = MakePrimary();
+  const int frames = dt::FramesPresented();
+  RECT one{1, 1, 2, 2};
+  EXPECT_EQ(Fill(primary, &one, 0xFF), DD_OK);
+  EXPECT_EQ(dt::FramesPresented(), frames + 1);
 }
 
 TEST_F(Surfaces, LostSurfaceRefusesLockAndDeviceContextUntilRestored) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -21,6 +22,8 @@ using drelk::platform::FillRectsPortable;
 using drelk::platform::FillRun;
 using drelk::platform::FillRunPortable;
 using drelk::platform::PixelSpan;
+using drelk::platform::RectsBounds;
+using drelk::platform::RectsBoundsPortable;
 
 constexpr std::uint8_t kGuard = 0xA5;
 
@@ -165,6 +168,47 @@ TEST(FillKernels, ManyRectanglesSetTheirPixelsAndNothingBeside) {
   CheckManyRectanglesBothForms<std::uint8_t>();
   CheckManyRectanglesBothForms<std::uint16_t>();
   CheckManyRectanglesBothForms<std::uint32_t>();
+}
+
+// The bounds check of a fill of many rectangles: the chosen form and the
+// portable one against a plain loop, over lists of every length up to 9
+// (both halves of a pair, and the last one alone), with one empty or
+// inverted rectangle at each place in turn, and edges at the 32-bit limits.
+TEST(FillKernels, RectanglesBoundsAndEmptyOnesAreFoundAtEveryPlace) {
+  const TestRect pool[] = {{3, 4, 10, 9},       {0, 0, 1, 1},         {-5, 7, 2, 8},
+                           {100, -3, 101, 60},  {INT32_MIN, 2, 0, 3}, {7, INT32_MIN, 9, INT32_MAX},
+                           {20, 20, INT32_MAX, 21}, {1, 1, 2, 2},     {-1, -1, 0, 0}};
+  const TestRect bad[] = {{5, 5, 5, 6}, {5, 5, 6, 5}, {6, 5, 5, 6}, {5, 6, 6, 5}, {INT32_MAX, 0, INT32_MIN, 1}};
+  using Form = bool (*)(const TestRect*, std::size_t, TestRect&);
+  const Form forms[] = {[](const TestRect* r, std::size_t n, TestRect& b) { return RectsBounds(r, n, b); },
+                        [](const TestRect* r, std::size_t n, TestRect& b) { return RectsBoundsPortable(r, n, b); }};
+  for (std::size_t count = 1; count <= std::size(pool); ++count) {
+    for (std::size_t badAt = 0; badAt <= count; ++badAt) {  // badAt == count: none
+      for (const TestRect& wrong : bad) {
+        std::vector<TestRect> list(pool, pool + count);
+        if (badAt < count) list[badAt] = wrong;
+        TestRect want{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        bool wantGood = true;
+        for (const TestRect& r : list) {
+          wantGood = wantGood && r.left < r.right && r.top < r.bottom;
+          want.left = std::min(want.left, r.left);
+          want.top = std::min(want.top, r.top);
+          want.right = std::max(want.right, r.right);
+          want.bottom = std::max(want.bottom, r.bottom);
+        }
+        for (int form = 0; form < 2; ++form) {
+          TestRect got{};
+          const bool good = forms[form](list.data(), list.size(), got);
+          ASSERT_EQ(good, wantGood) << "form " << form << ", " << count << " rectangles, bad at " << badAt;
+          ASSERT_TRUE(got.left == want.left && got.top == want.top && got.right == want.right &&
+                      got.bottom == want.bottom)
+              << "form " << form << ", " << count << " rectangles: (" << got.left << "," << got.top << ")-("
+              << got.right << "," << got.bottom << ")";
+        }
+        if (badAt == count) break;  // one pass is enough without a bad one
+      }
+    }
+  }
 }
 
 }  // namespace
