@@ -16,6 +16,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <immintrin.h>
 #include <algorithm>
 #include <cstdlib>
 #include <set>
@@ -254,7 +256,12 @@ void BM_DrelkDrawEllipseFill(benchmark::State& state) {
 // ellipsefill and SDL2_gfx's filledCircleColor and filledEllipseColor. Rates
 // in pixels per second, the pixels of Drelk's filled figure.
 
-double FilledPixels(bool circle) {
+// The filled figure's row spans: for each row it crosses, the first and last
+// column, from the outline's own points.
+struct RowSpan {
+  int y, left, right;  // right inclusive
+};
+std::vector<RowSpan> FilledRows(bool circle) {
   std::vector<std::pair<std::int64_t, std::int64_t>> rows(601, {1 << 30, -(1 << 30)});
   auto sink = [&](std::int64_t x, std::int64_t y) {
     auto& r = rows[static_cast<std::size_t>(y - kCentreY + 300)];
@@ -265,9 +272,17 @@ double FilledPixels(bool circle) {
     TraceCircle(kCentreX, kCentreY, kRadius, TraceEverywhere, sink);
   else
     TraceEllipse(kCentreX, kCentreY, kEllipseWidth, kEllipseHeight, TraceEverywhere, sink);
+  std::vector<RowSpan> out;
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    if (rows[i].second >= rows[i].first)
+      out.push_back({static_cast<int>(i) + kCentreY - 300, static_cast<int>(rows[i].first),
+                     static_cast<int>(rows[i].second)});
+  return out;
+}
+
+double FilledPixels(bool circle) {
   double total = 0;
-  for (const auto& r : rows)
-    if (r.second >= r.first) total += static_cast<double>(r.second - r.first + 1);
+  for (const RowSpan& r : FilledRows(circle)) total += r.right - r.left + 1;
   return total;
 }
 
@@ -314,6 +329,128 @@ void BM_Sdl2GfxFilledEllipseColor(benchmark::State& state) {
   Rate(state, FilledPixels(false));
 }
 
+// --- the bound: the filled figures' bytes alone. The same row spans at the
+// same addresses of the canvas, each row one store kernel call and nothing
+// else (no outline, no checks): kernel 0 memset, 1 rep stosb, 2 AVX2
+// 32-byte stores (aligned between unaligned ends), 3 AVX-512 64-byte
+// aligned stores with masked ends, 4 the same as non-temporal stores past
+// the caches where the line is whole. figure 1 the circle, 0 the ellipse.
+
+struct CanvasMemory {
+  std::uint8_t* pixels = nullptr;
+  long pitch = 0;
+};
+CanvasMemory CanvasBytes() {
+  DDSURFACEDESC2 desc{};
+  desc.dwSize = sizeof desc;
+  CanvasMemory out;
+  if (Canvas->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr) != DD_OK) return out;
+  out.pixels = static_cast<std::uint8_t*>(desc.lpSurface);
+  out.pitch = desc.lPitch;
+  Canvas->Unlock(nullptr);
+  return out;
+}
+
+void StoreRepStosb(std::uint8_t* at, std::size_t bytes) {
+  asm volatile("rep stosb" : "+D"(at), "+c"(bytes) : "a"(0xFF) : "memory");
+}
+
+__attribute__((target("avx2"))) void StoreAvx2(std::uint8_t* at, std::size_t bytes) {
+  const __m256i v = _mm256_set1_epi32(0x00FFFFFF);
+  std::uint8_t* const last = at + bytes - 32;
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+  for (std::uint8_t* p = at + 32 - (reinterpret_cast<std::uintptr_t>(at) & 31u); p < last; p += 32)
+    _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(last), v);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void StoreAvx512(std::uint8_t* at, std::size_t bytes) {
+  const __m512i v = _mm512_set1_epi32(0x00FFFFFF);
+  std::uint8_t* const end = at + bytes;
+  std::uint8_t* p = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63});
+  const unsigned head = static_cast<unsigned>(at - p);
+  __mmask64 mask = ~std::uint64_t{0} << head;
+  for (; p + 64 <= end; p += 64, mask = ~std::uint64_t{0}) _mm512_mask_storeu_epi8(p, mask, v);
+  if (p < end) _mm512_mask_storeu_epi8(p, mask & (~std::uint64_t{0} >> (64 - (end - p))), v);
+}
+
+__attribute__((target("avx512f,avx512bw"))) void StoreAvx512Streaming(std::uint8_t* at, std::size_t bytes) {
+  const __m512i v = _mm512_set1_epi32(0x00FFFFFF);
+  std::uint8_t* const end = at + bytes;
+  std::uint8_t* p = reinterpret_cast<std::uint8_t*>(reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63});
+  if (p < at) {
+    _mm512_mask_storeu_epi8(p, (~std::uint64_t{0} << (at - p)) & (~std::uint64_t{0} >> (p + 64 > end ? p + 64 - end : 0)), v);
+    p += 64;
+  }
+  for (; p + 64 <= end; p += 64) _mm512_stream_si512(reinterpret_cast<__m512i*>(p), v);
+  if (p < end) _mm512_mask_storeu_epi8(p, ~std::uint64_t{0} >> (64 - (end - p)), v);
+  _mm_sfence();
+}
+
+void BM_BoundRowStores(benchmark::State& state) {
+  const bool circle = state.range(1) != 0;
+  const std::vector<RowSpan> rows = FilledRows(circle);
+  const CanvasMemory canvas = CanvasBytes();
+  if (!canvas.pixels) {
+    state.SkipWithError("no canvas memory");
+    return;
+  }
+  void (*store)(std::uint8_t*, std::size_t) = nullptr;
+  switch (state.range(0)) {
+    case 0: store = [](std::uint8_t* at, std::size_t bytes) { std::memset(at, 0xFF, bytes); }; break;
+    case 1: store = StoreRepStosb; break;
+    case 2: store = StoreAvx2; break;
+    case 3: store = StoreAvx512; break;
+    default: store = StoreAvx512Streaming; break;
+  }
+  for (auto _ : state) {
+    for (const RowSpan& r : rows)
+      store(canvas.pixels + r.y * canvas.pitch + r.left * 4, static_cast<std::size_t>(r.right - r.left + 1) * 4);
+    benchmark::ClobberMemory();
+  }
+  Rate(state, FilledPixels(circle));
+}
+
+// --- the bound of one call per point: the fill-based circle's and
+// ellipse's points laid out as their rectangles in blocks, as the fill-based
+// routines lay them, and one out-of-line call of Blt's form per point that
+// does nothing. What a fill-based shape costs with a Blt of no work at all.
+
+[[gnu::noinline]] HRESULT NoWorkBlt(IDirectDrawSurface7* surface, LPRECT destRect, LPDIRECTDRAWSURFACE7 source,
+                                   LPRECT sourceRect, DWORD flags, LPDDBLTFX fx) {
+  asm volatile("" : : "r"(surface), "r"(destRect), "r"(source), "r"(sourceRect), "r"(flags), "r"(fx) : "memory");
+  return DD_OK;
+}
+
+void BM_BoundCallPerPoint(benchmark::State& state) {
+  const bool circle = state.range(0) != 0;
+  DDBLTFX fx{};
+  fx.dwSize = sizeof fx;
+  fx.dwFillColor = 0xFFFFFF;
+  for (auto _ : state) {
+    RECT points[256];
+    std::size_t count = 0;
+    auto flush = [&] {
+      for (std::size_t i = 0; i < count; ++i)
+        NoWorkBlt(Canvas, &points[i], nullptr, nullptr, DDBLT_COLORFILL | DDBLT_WAIT, &fx);
+      count = 0;
+    };
+    auto sink = [&](std::int64_t x, std::int64_t y) {
+      if (x < INT32_MIN || x >= INT32_MAX || y < INT32_MIN || y >= INT32_MAX) return;
+      points[count++] = RECT{static_cast<LONG>(x), static_cast<LONG>(y), static_cast<LONG>(x + 1),
+                             static_cast<LONG>(y + 1)};
+      if (count == 256) flush();
+    };
+    if (circle)
+      TraceCircle(kCentreX, kCentreY, kRadius, TraceEverywhere, sink);
+    else
+      TraceEllipse(kCentreX, kCentreY, kEllipseWidth, kEllipseHeight, TraceEverywhere, sink);
+    flush();
+    benchmark::ClobberMemory();
+  }
+  Rate(state, circle ? CirclePoints() : EllipsePoints());
+}
+
 BENCHMARK(BM_DrelkDrawLine32)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
 BENCHMARK(BM_AllegroLine)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
 BENCHMARK(BM_Sdl2GfxLineColor)->ArgName("lines")->Arg(0)->Arg(100)->Arg(2000);
@@ -333,6 +470,8 @@ BENCHMARK(BM_Sdl2GfxFilledCircleColor);
 BENCHMARK(BM_DrelkFillEllipse);
 BENCHMARK(BM_AllegroEllipseFill);
 BENCHMARK(BM_Sdl2GfxFilledEllipseColor);
+BENCHMARK(BM_BoundRowStores)->ArgNames({"kernel", "circle"})->ArgsProduct({{0, 1, 2, 3, 4}, {1, 0}});
+BENCHMARK(BM_BoundCallPerPoint)->ArgName("circle")->Arg(1)->Arg(0);
 
 bool StartDrelk() { return StartHeadlessDisplay(32); }
 
