@@ -210,6 +210,10 @@ struct CaptureEncoder::Impl {
       av_opt_set_int(video->priv_data, "slicecrc", 1, 0);
       video->level = 3;
     }
+    // As many threads as the processors this process may use (one where it
+    // is kept to one core): FFV1 codes its slices and VP9 its rows side by
+    // side, and x264 counts them itself.
+    video->thread_count = 0;
     if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     int result = avcodec_open2(video, codec, nullptr);
     if (result < 0) return Fail(why, std::string("the ") + name + " encoder refused: " + AvError(result));
