@@ -10,8 +10,11 @@
 // Drawing stops at the first glyph whose ink cannot reach the target any more,
 // so a string far longer than the target costs what shows of it.
 #include <climits>
+#include <cstdint>
+#include <type_traits>
 #include <cstring>
 
+#include "platform/ddraw/pixels.h"
 #include "platform/gdi/font_internal.h"
 
 namespace drelk::platform {
@@ -47,8 +50,21 @@ void FillBox(const PixelTarget& t, long long left, long long top, long long righ
   if (top < 0) top = 0;
   if (right > t.width) right = t.width;
   if (bottom > t.height) bottom = t.height;
-  if (left >= right) return;
-  for (long long y = top; y < bottom; ++y) FillSpan<Bpp>(RowOf(t, y), left, right, pixel);
+  if (left >= right || top >= bottom) return;
+  // Pixels on their own alignment (every surface's are) take the colour
+  // fill's rectangle kernel; others the store-by-store loop.
+  if constexpr (Bpp > 1) {
+    if (reinterpret_cast<std::uintptr_t>(t.pixels) % Bpp != 0 || t.pitch % Bpp != 0) {
+      for (long long y = top; y < bottom; ++y) FillSpan<Bpp>(RowOf(t, y), left, right, pixel);
+      return;
+    }
+  }
+  using Word = std::conditional_t<Bpp == 1, std::uint8_t, std::conditional_t<Bpp == 2, std::uint16_t, std::uint32_t>>;
+  struct Box {
+    int left, top, right, bottom;
+  };
+  const Box box{static_cast<int>(left), static_cast<int>(top), static_cast<int>(right), static_cast<int>(bottom)};
+  FillRects<Word>(t.pixels, t.pitch, &box, 1, static_cast<Word>(pixel));
 }
 
 template <int Bpp>

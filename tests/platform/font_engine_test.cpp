@@ -164,6 +164,40 @@ TEST_F(FontEngineTest, TransparentKeepsTheBackgroundAndOpaqueFillsTheCellBox) {
   EXPECT_GT(plain.Count(kInk), 50);
 }
 
+// Pixel memory off the pixel's alignment (first pixel at an odd address,
+// an odd pitch) gets the same pixels as aligned memory, box and ink, and
+// nothing outside its rows.
+TEST_F(FontEngineTest, UnalignedMemoryGetsTheSamePixels) {
+  const int w = 70, h = 16;
+  for (int bpp : {2, 4}) {
+    for (bool opaque : {false, true}) {
+      Canvas aligned(w, h, bpp);
+      aligned.FillPattern();
+      const int pitch = w * bpp + 1;
+      std::vector<std::uint8_t> memory(static_cast<std::size_t>(pitch) * h + 2, kGuardByte);
+      for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+          const std::uint32_t v = aligned.At(x, y);
+          std::memcpy(memory.data() + 1 + y * pitch + x * bpp, &v, bpp);
+        }
+      const PixelTarget odd{memory.data() + 1, pitch, w, h, bpp};
+      const char* text = "Wg \xC6 060";
+      Draw(aligned, text, 2, 1, opaque);
+      DrawText(bold12_, Bytes(text), Length(text), 2, 1, odd, kInk, opaque, kBack);
+      for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+          std::uint32_t v = 0;
+          std::memcpy(&v, memory.data() + 1 + y * pitch + x * bpp, bpp);
+          ASSERT_EQ(v, aligned.At(x, y)) << bpp << " " << opaque << " " << x << "," << y;
+        }
+        ASSERT_EQ(memory[static_cast<std::size_t>(y) * pitch + w * bpp + 1], kGuardByte) << y;
+      }
+      EXPECT_EQ(memory[0], kGuardByte);
+      EXPECT_EQ(memory.back(), kGuardByte);
+    }
+  }
+}
+
 TEST_F(FontEngineTest, CellHeightAndBaselineFollowTheRequest) {
   EXPECT_EQ(CellHeight(bold12_), 12);
   EXPECT_EQ(Baseline(bold12_), 10);  // Liberation Sans and DejaVu Sans alike
