@@ -170,8 +170,12 @@ void PresentCanvas() {
 }
 
 void* LockSurface(LPDIRECTDRAWSURFACE7 surface) {
-  if (!surface) return nullptr;
   DDSURFACEDESC2 desc;
+  return LockSurface(surface, desc);
+}
+
+void* LockSurface(LPDIRECTDRAWSURFACE7 surface, DDSURFACEDESC2& desc) {
+  if (!surface) return nullptr;
   ZeroSurfaceDesc(desc);
   HRESULT result = surface->Lock(nullptr, &desc, DDLOCK_WAIT, nullptr);
   for (int tries = 1; result == DDERR_SURFACELOST && tries < kLockTries; ++tries) {

@@ -36,6 +36,9 @@ DRELK_API void PresentCanvas();
 // surface stays locked until UnlockSurface. Restores a lost surface and tries
 // again a few times.
 DRELK_API void* LockSurface(LPDIRECTDRAWSURFACE7 surface);
+// LockSurface that also gives the lock's description of the surface (pitch,
+// height, pixel format), for a caller that needs them with the pixels.
+DRELK_API void* LockSurface(LPDIRECTDRAWSURFACE7 surface, DDSURFACEDESC2& desc);
 DRELK_API void UnlockSurface(LPDIRECTDRAWSURFACE7 surface);
 // Brings back a surface lost on a minimise (the platform keeps its pixels),
 // as LockSurface does before it locks; every copy from a sprite surface asks

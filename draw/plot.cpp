@@ -5,7 +5,6 @@
 // and the screen globals. See draw/plot.h for the contract and its limits.
 #include "draw/plot.h"
 
-#include <cstring>
 
 #include "display/display.h"
 #include "display/screen.h"
@@ -19,13 +18,10 @@ namespace {
 
 // The part of the canvas a family may store into, or an empty window when the
 // canvas's pixels are not `bits` wide: ScreenWidth x ScreenHeight, cut to the
-// whole rows of ScreenWidth pixels that the locked memory holds.
-TraceWindow WritableWindow(unsigned bits) {
-  DDSURFACEDESC2 desc;
-  std::memset(&desc, 0, sizeof desc);
-  desc.dwSize = sizeof desc;
-  if (Canvas->GetSurfaceDesc(&desc) != DD_OK || desc.ddpfPixelFormat.dwRGBBitCount != bits ||
-      desc.lPitch <= 0 || PlotStride <= 0 || ScreenHeight <= 0)
+// whole rows of ScreenWidth pixels that the locked memory holds. `desc` is
+// the lock's description of the canvas.
+TraceWindow WritableWindow(const DDSURFACEDESC2& desc, unsigned bits) {
+  if (desc.ddpfPixelFormat.dwRGBBitCount != bits || desc.lPitch <= 0 || PlotStride <= 0 || ScreenHeight <= 0)
     return TraceWindow{0, 0, 0, 0};
   const std::uint64_t bytes = static_cast<std::uint64_t>(desc.lPitch) * desc.dwHeight;
   const std::int64_t rowsInMemory =
@@ -61,10 +57,11 @@ struct PlotTarget {
 // One shape call: lock, set the globals, draw, unlock.
 template <class Pixel, class Draw>
 void PlotShape(Pixel colour, Draw draw) {
-  PlotMemory = LockSurface(Canvas);
+  DDSURFACEDESC2 desc;
+  PlotMemory = LockSurface(Canvas, desc);
   if (!PlotMemory) return;
   PlotStride = ScreenWidth;
-  const TraceWindow window = WritableWindow(8 * sizeof(Pixel));
+  const TraceWindow window = WritableWindow(desc, 8 * sizeof(Pixel));
   if (window.right > 0 && window.bottom > 0)
     draw(PlotTarget<Pixel>{window, static_cast<Pixel*>(PlotMemory), PlotStride, colour});
   UnlockSurface(Canvas);

@@ -175,6 +175,28 @@ TEST_F(ShellDisplayTest, CanvasLostAloneWaitsForTheNextLock) {
   UnlockSurface(Canvas);
 }
 
+// The lock's description is the surface's, taken by the lock that gave the
+// pixels: after a lost canvas's restore and retry too.
+TEST_F(ShellDisplayTest, TheLockDescribesTheSurfaceItLocked) {
+  ASSERT_TRUE(StartDisplay(32));
+  for (const bool lost : {false, true}) {
+    if (lost) dt::LoseSurface(Canvas);
+    DDSURFACEDESC2 desc;
+    std::memset(&desc, 0xCD, sizeof desc);
+    void* pixels = LockSurface(Canvas, desc);
+    ASSERT_NE(pixels, nullptr);
+    DDSURFACEDESC2 held;
+    std::memset(&held, 0, sizeof held);
+    held.dwSize = sizeof held;
+    ASSERT_EQ(Canvas->GetSurfaceDesc(&held), DD_OK);
+    EXPECT_EQ(desc.lpSurface, pixels);
+    EXPECT_EQ(std::memcmp(&desc, &held, sizeof desc), 0) << (lost ? "after a restore" : "at once");
+    UnlockSurface(Canvas);
+  }
+  DDSURFACEDESC2 desc;
+  EXPECT_EQ(LockSurface(nullptr, desc), nullptr);
+}
+
 TEST_F(ShellDisplayTest, RestoreSurfacesIsFalseOnlyWithoutAPrimary) {
   EXPECT_FALSE(RestoreSurfaces());
   ASSERT_TRUE(StartDisplay(32));
