@@ -152,10 +152,8 @@ __attribute__((target("avx2"))) void WriteAvx2(const MaskedGlyph* glyphs, int co
 }
 
 // AVX-512 (VL and BW, on 256 bits): the row's bits are the store's own lane
-// mask, so nothing is loaded. Besides saving the load this matters where
-// glyphs share a group of lanes: a blend's load of pixels the previous glyph
-// has just stored, partly overlapping that store, waits for it to reach
-// the cache.
+// mask, so nothing is loaded, and no load waits on the store of the glyph
+// before it where two glyphs share a group of lanes.
 template <int Bpp>
 __attribute__((target("avx2,avx512f,avx512vl,avx512bw"))) void WriteAvx512(const MaskedGlyph* glyphs, int count,
                                                                             const std::uint32_t* masks, int pitch,
