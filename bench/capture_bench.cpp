@@ -4,8 +4,8 @@
 // session's own length over the run's time ("x_real_time"; the target for
 // .mp4 is at least 4), and the capture's cost over the plain replay
 // ("added_ms", from the least of each one's repetitions). Beside them, the
-// conversion of one 800 x 600 frame to 4:2:0 for the lossy formats: the
-// capture's own and libswscale's, which it replaced.
+// conversion of one 800 x 600 frame to 4:2:0 for the lossy formats, at its
+// size and at twice it: the capture's own and libswscale's, which it replaced.
 //
 // Layer: benchmark. The whole process is kept to one processor (the first it
 // may use), so the encoders' threads share that one core with the game, as on
@@ -96,45 +96,47 @@ BENCHMARK_CAPTURE(BM_BounceCapture, mp4, ".mp4")->Unit(benchmark::kMillisecond)-
 BENCHMARK_CAPTURE(BM_BounceCapture, mkv, ".mkv")->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A frame of 800 x 600 x8r8g8b8 pixels with some of everything in it, and
-// the planes it goes into.
+// the planes it goes into at `scale` times its size.
 struct YuvFixture {
   static constexpr int kWidth = 800, kHeight = 600;
+  int scale;
   std::vector<std::uint8_t> pixels = std::vector<std::uint8_t>(kWidth * 4 * kHeight);
-  std::vector<std::uint8_t> y = std::vector<std::uint8_t>(kWidth * kHeight);
-  std::vector<std::uint8_t> u = std::vector<std::uint8_t>(kWidth / 2 * kHeight / 2);
-  std::vector<std::uint8_t> v = std::vector<std::uint8_t>(kWidth / 2 * kHeight / 2);
-  YuvFixture() {
+  std::vector<std::uint8_t> y, u, v;
+  explicit YuvFixture(int s)
+      : scale(s), y(static_cast<std::size_t>(kWidth * kHeight) * s * s), u(y.size() / 4), v(y.size() / 4) {
     for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 7 + i / 3200 * 13);
   }
+  int Wide() const { return kWidth * scale; }
 };
 
 void BM_FrameToYuv420Own(benchmark::State& state) {
-  YuvFixture f;
-  const drelk::platform::Yuv420Planes planes{f.y.data(), YuvFixture::kWidth, f.u.data(), YuvFixture::kWidth / 2,
-                                             f.v.data(), YuvFixture::kWidth / 2};
+  YuvFixture f(static_cast<int>(state.range(0)));
+  const drelk::platform::Yuv420Planes planes{f.y.data(), f.Wide(), f.u.data(), f.Wide() / 2, f.v.data(), f.Wide() / 2};
+  std::vector<std::uint8_t> scratch;
   for (auto _ : state) {
-    drelk::platform::ConvertXrgbToYuv420(f.pixels.data(), YuvFixture::kWidth * 4, YuvFixture::kWidth,
-                                         YuvFixture::kHeight, planes);
+    drelk::platform::ConvertToYuv420Scaled(f.pixels.data(), YuvFixture::kWidth * 4, YuvFixture::kWidth,
+                                           YuvFixture::kHeight, 32, f.scale, planes, &scratch);
     benchmark::DoNotOptimize(f.y.data());
   }
 }
-BENCHMARK(BM_FrameToYuv420Own)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToYuv420Own)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameToYuv420Libswscale(benchmark::State& state) {
-  YuvFixture f;
-  SwsContext* sws = sws_getContext(YuvFixture::kWidth, YuvFixture::kHeight, AV_PIX_FMT_BGR0, YuvFixture::kWidth,
-                                   YuvFixture::kHeight, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
+  YuvFixture f(static_cast<int>(state.range(0)));
+  SwsContext* sws = sws_getContext(YuvFixture::kWidth, YuvFixture::kHeight, AV_PIX_FMT_BGR0, f.Wide(),
+                                   YuvFixture::kHeight * f.scale, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr,
+                                   nullptr);
   const std::uint8_t* source[1] = {f.pixels.data()};
   const int sourcePitch[1] = {YuvFixture::kWidth * 4};
   std::uint8_t* planes[3] = {f.y.data(), f.u.data(), f.v.data()};
-  const int pitches[3] = {YuvFixture::kWidth, YuvFixture::kWidth / 2, YuvFixture::kWidth / 2};
+  const int pitches[3] = {f.Wide(), f.Wide() / 2, f.Wide() / 2};
   for (auto _ : state) {
     sws_scale(sws, source, sourcePitch, 0, YuvFixture::kHeight, planes, pitches);
     benchmark::DoNotOptimize(f.y.data());
   }
   sws_freeContext(sws);
 }
-BENCHMARK(BM_FrameToYuv420Libswscale)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameToYuv420Libswscale)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,9 +4,8 @@
 // Layer: platform (capture). Needs libavformat, libavcodec, libswscale,
 // libswresample and libavutil (Debian 12 ships 5.1). Video frames are
 // converted (and scaled by whole pixels, nearest neighbour) by libswscale,
-// except for GIF, whose palette is made here, and the common case of the
-// lossy formats, 32-bit frames at their own size, which yuv.cpp converts
-// several times faster; sound is converted to the
+// except for GIF, whose palette is made here, and the lossy formats' 4:2:0,
+// which yuv.cpp makes several times faster; sound is converted to the
 // encoder's sample format and rate by libswresample and cut into the
 // encoder's frames through a FIFO.
 #include "platform/capture/encoder.h"
@@ -72,6 +71,7 @@ struct CaptureEncoder::Impl {
   AVCodecContext* video = nullptr;
   AVStream* videoStream = nullptr;
   SwsContext* scaler = nullptr;  // null: our own conversion to 4:2:0
+  std::vector<std::uint8_t> scaledRows;  // its room for widened rows
   AVFrame* videoFrame = nullptr;  // in the encoder's format
   AVFrame* rgbFrame = nullptr;    // GIF: the scaled picture before its palette
   std::int64_t videoPts = 0;
@@ -242,11 +242,12 @@ struct CaptureEncoder::Impl {
       if (av_frame_get_buffer(rgbFrame, 0) < 0) return Fail(why, "out of memory");
       target = AV_PIX_FMT_BGR0;
     }
+    // The lossy formats' 4:2:0 is our own conversion (yuv.h), scaled too.
+    if (target == AV_PIX_FMT_YUV420P) return true;
     const AVPixelFormat source = s.bitsPerPixel == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0;
-    if (target == AV_PIX_FMT_YUV420P && source == AV_PIX_FMT_BGR0 && s.scale == 1) return true;
     // Whole-pixel scaling, nearest neighbour: a game's pixels stay sharp.
     // The exact conversions (FFV1's, GIF's and APNG's RGB) keep every bit.
-    const int flags = target == AV_PIX_FMT_YUV420P ? SWS_POINT : SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
+    const int flags = SWS_POINT | SWS_ACCURATE_RND | SWS_FULL_CHR_H_INT;
     scaler = sws_getContext(s.width, s.height, source, width, height, target, flags, nullptr, nullptr, nullptr);
     if (!scaler) return Fail(why, "no conversion of the frames to the encoder's format");
     return true;
@@ -421,7 +422,8 @@ bool CaptureEncoder::PutVideo(const void* pixels, int pitch, bool same, std::str
     } else {
       const Yuv420Planes planes{target->data[0], target->linesize[0], target->data[1],
                                 target->linesize[1], target->data[2], target->linesize[2]};
-      ConvertXrgbToYuv420(source[0], pitch, e.settings.width, e.settings.height, planes);
+      ConvertToYuv420Scaled(source[0], pitch, e.settings.width, e.settings.height, e.settings.bitsPerPixel,
+                            e.settings.scale, planes, &e.scaledRows);
     }
     if (e.rgbFrame)
       e.quantiser.Quantise(e.rgbFrame->data[0], e.rgbFrame->linesize[0], e.rgbFrame->width, e.rgbFrame->height,

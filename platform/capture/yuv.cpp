@@ -10,6 +10,7 @@
 #include "platform/capture/yuv.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/kernels.h"
 #if DRELK_X86_KERNELS
@@ -153,6 +154,73 @@ void ConvertXrgbToYuv420(const std::uint8_t* pixels, int pitch, int width, int h
   }
 #endif
   Convert<false>(pixels, pitch, width, height, out);
+}
+
+namespace {
+
+// One source row as x8r8g8b8, each pixel kScale times (a constant, so
+// that the copies unroll).
+template <int kScale>
+void WidenRowBy(const std::uint8_t* row, int width, int bitsPerPixel, std::uint32_t* out) {
+  if (bitsPerPixel == 16) {
+    for (int x = 0; x < width; ++x) {
+      const unsigned p = static_cast<unsigned>(row[2 * x]) | static_cast<unsigned>(row[2 * x + 1]) << 8;
+      const unsigned r = p >> 11, g = (p >> 5) & 63, b = p & 31;
+      const std::uint32_t pixel = ((r << 3 | r >> 2) << 16) | ((g << 2 | g >> 4) << 8) | (b << 3 | b >> 2);
+      for (int i = 0; i < kScale; ++i) out[kScale * x + i] = pixel;
+    }
+    return;
+  }
+  for (int x = 0; x < width; ++x) {
+    std::uint32_t pixel;
+    std::memcpy(&pixel, row + 4 * x, 4);
+    for (int i = 0; i < kScale; ++i) out[kScale * x + i] = pixel;
+  }
+}
+
+void WidenRow(const std::uint8_t* row, int width, int bitsPerPixel, int scale, std::uint32_t* out) {
+  switch (scale) {
+    case 1: return WidenRowBy<1>(row, width, bitsPerPixel, out);
+    case 2: return WidenRowBy<2>(row, width, bitsPerPixel, out);
+    case 3: return WidenRowBy<3>(row, width, bitsPerPixel, out);
+    case 4: return WidenRowBy<4>(row, width, bitsPerPixel, out);
+    case 5: return WidenRowBy<5>(row, width, bitsPerPixel, out);
+    case 6: return WidenRowBy<6>(row, width, bitsPerPixel, out);
+    case 7: return WidenRowBy<7>(row, width, bitsPerPixel, out);
+    default: return WidenRowBy<8>(row, width, bitsPerPixel, out);
+  }
+}
+
+}  // namespace
+
+void ConvertToYuv420Scaled(const std::uint8_t* pixels, int pitch, int width, int height, int bitsPerPixel, int scale,
+                           const Yuv420Planes& out, std::vector<std::uint8_t>* scratch) {
+  if (bitsPerPixel == 32 && scale == 1) {
+    ConvertXrgbToYuv420(pixels, pitch, width, height, out);
+    return;
+  }
+  const int wide = width * scale;
+  const int high = height * scale;
+  const std::size_t rowBytes = static_cast<std::size_t>(wide) * 4;
+  if (scratch->size() < 2 * rowBytes) scratch->resize(2 * rowBytes);
+  std::uint8_t* rows = scratch->data();
+  int have[2] = {-1, -1};  // the source row each scratch row holds
+  for (int y = 0; y < high; y += 2) {
+    const int count = y + 1 < high ? 2 : 1;
+    const int source[2] = {y / scale, (y + count - 1) / scale};
+    for (int r = 0; r < 2; ++r)
+      if (have[r] != source[r] && (r == 0 || source[1] != source[0])) {
+        WidenRow(pixels + static_cast<std::ptrdiff_t>(source[r]) * pitch, width, bitsPerPixel, scale,
+                 reinterpret_cast<std::uint32_t*>(rows + r * rowBytes));
+        have[r] = source[r];
+      }
+    // Both output rows from one source row: the same row twice (pitch 0).
+    const int rowPitch = source[1] != source[0] ? static_cast<int>(rowBytes) : 0;
+    const Yuv420Planes at{out.y + static_cast<std::ptrdiff_t>(y) * out.yPitch, out.yPitch,
+                          out.u + static_cast<std::ptrdiff_t>(y / 2) * out.uPitch, out.uPitch,
+                          out.v + static_cast<std::ptrdiff_t>(y / 2) * out.vPitch, out.vPitch};
+    ConvertXrgbToYuv420(rows, rowPitch, wide, count, at);
+  }
 }
 
 void ConvertXrgbToYuv420Portable(const std::uint8_t* pixels, int pitch, int width, int height,

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace drelk::platform {
 
@@ -27,6 +28,16 @@ struct Yuv420Planes {
 // Converts a width x height picture of x8r8g8b8 pixels (rows `pitch` bytes
 // apart; the x byte is ignored).
 void ConvertXrgbToYuv420(const std::uint8_t* pixels, int pitch, int width, int height, const Yuv420Planes& out);
+
+// The same for a picture of `bitsPerPixel` 32 (x8r8g8b8) or 16 (5:6:5, each
+// field widened to 8 bits by repeating its top bits) shown `scale` times its
+// size (1 to 8: each pixel becomes scale x scale, nearest neighbour, as
+// pixels stay sharp); the planes are of the scaled size. Rows are widened
+// and scaled into `scratch` (grown as needed, kept for the next frame), two
+// at a time, and converted as above: the same bytes as converting the
+// scaled 32-bit picture whole.
+void ConvertToYuv420Scaled(const std::uint8_t* pixels, int pitch, int width, int height, int bitsPerPixel, int scale,
+                           const Yuv420Planes& out, std::vector<std::uint8_t>* scratch);
 
 // The portable loop alone, for the tests' comparison with the kernel.
 void ConvertXrgbToYuv420Portable(const std::uint8_t* pixels, int pitch, int width, int height,

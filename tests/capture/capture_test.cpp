@@ -11,6 +11,7 @@
 // fps, black before the first; the video ends at the last reading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -349,6 +350,35 @@ INSTANTIATE_TEST_SUITE_P(Formats, LossyCaptureTest,
                          ::testing::Values(LossyCase{"mp4", ".mp4", "h264", "aac", 35},
                                            LossyCase{"webm", ".webm", "vp9", "opus", 0}),
                          [](const ::testing::TestParamInfo<LossyCase>& p) { return std::string(p.param.name); });
+
+// A scaled .mp4: each pixel of the game's becomes a 2 x 2 block, so every
+// second pixel of the last decoded picture is the replay's last picture.
+TEST_F(CaptureTest, ScaledMp4ShowsTheLastPictureInBlocksOfTheScale) {
+  Expected probe = Replay();
+  const std::int64_t frames = FramesOf(probe, 60);
+  const int last = ShownAt(probe, frames - 1, 60);
+  Fresh();
+  const Expected e = Replay({last});
+  ASSERT_EQ(e.firstAndLast.size(), 1u);
+  Fresh();
+  dt::CaptureOptions options;
+  options.scale = 2;
+  const dt::CaptureReport capture = dt::CaptureFile(Session(), "scaled.mp4", options);
+  ASSERT_TRUE(capture.ok) << capture.error;
+  std::vector<std::uint8_t> lastDecoded;
+  const capture_test::Decoded d = capture_test::DecodeFile("scaled.mp4", [&](int k, const DecodedFrame& f) {
+    if (k != frames - 1) return;
+    lastDecoded.resize(800 * 600 * 4);
+    for (int y = 0; y < 600; ++y)
+      for (int x = 0; x < 800; ++x)
+        std::copy_n(f.pixels + static_cast<std::size_t>(2 * y) * f.pitch + 8 * x, 4, &lastDecoded[(y * 800 + x) * 4]);
+  });
+  ASSERT_TRUE(d.ok) << d.error;
+  EXPECT_EQ(d.width, 1600);
+  EXPECT_EQ(d.height, 1200);
+  ASSERT_FALSE(lastDecoded.empty());
+  EXPECT_GT(capture_test::Psnr(lastDecoded.data(), 3200, e.firstAndLast[0].data(), 3200, 800, 600), 30);
+}
 
 // Pictures without sound: ImageMagick counts their frames and sizes them.
 struct PictureCase {

@@ -155,14 +155,117 @@ TEST(YuvColourTest, ChromaIsTheMeanOfItsFourPixels) {
   }
 }
 
-TEST(YuvSwscaleTest, MatchesLibswscaleWithinOneStepOnFlatBlocks) {
-  const int width = 800, height = 600;
-  const Picture picture = RandomPicture(width, height, 7, 2);
-  Planes ours(width, height);
-  ConvertXrgbToYuv420(picture.pixels.data(), picture.pitch, width, height, ours.View());
+// A picture of `bits` 16 or 32, random; `block` 2 makes every 2 x 2 block one
+// colour.
+Picture RandomPictureOf(int bits, int width, int height, unsigned seed, int block) {
+  Picture wide = RandomPicture(width, height, seed, block);
+  if (bits == 32) return wide;
+  Picture p{width, height, width * 2 + 6, {}};
+  p.pixels.resize(static_cast<std::size_t>(p.pitch) * height);
+  std::mt19937 random(seed);
+  for (auto& b : p.pixels) b = static_cast<std::uint8_t>(random());
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const std::uint8_t* from = &wide.pixels[static_cast<std::size_t>(y) * wide.pitch + 4 * x];
+      const unsigned v = (from[2] >> 3) << 11 | (from[1] >> 2) << 5 | from[0] >> 3;
+      p.pixels[static_cast<std::size_t>(y) * p.pitch + 2 * x] = static_cast<std::uint8_t>(v);
+      p.pixels[static_cast<std::size_t>(y) * p.pitch + 2 * x + 1] = static_cast<std::uint8_t>(v >> 8);
+    }
+  return p;
+}
 
-  SwsContext* sws = sws_getContext(width, height, AV_PIX_FMT_BGR0, width, height, AV_PIX_FMT_YUV420P, SWS_POINT,
-                                   nullptr, nullptr, nullptr);
+// The picture at `scale` times as x8r8g8b8, built pixel by pixel: 5:6:5
+// fields widened by repeating their top bits.
+Picture ScaledReference(const Picture& p, int bits, int scale) {
+  Picture out{p.width * scale, p.height * scale, p.width * scale * 4, {}};
+  out.pixels.resize(static_cast<std::size_t>(out.pitch) * out.height);
+  for (int y = 0; y < out.height; ++y)
+    for (int x = 0; x < out.width; ++x) {
+      const std::uint8_t* from = &p.pixels[static_cast<std::size_t>(y / scale) * p.pitch + (bits / 8) * (x / scale)];
+      std::uint8_t* to = &out.pixels[static_cast<std::size_t>(y) * out.pitch + 4 * x];
+      if (bits == 32) {
+        std::copy(from, from + 4, to);
+      } else {
+        const unsigned v = from[0] | from[1] << 8;
+        const unsigned r = v >> 11, g = v >> 5 & 63, b = v & 31;
+        to[0] = static_cast<std::uint8_t>(b << 3 | b >> 2);
+        to[1] = static_cast<std::uint8_t>(g << 2 | g >> 4);
+        to[2] = static_cast<std::uint8_t>(r << 3 | r >> 2);
+        to[3] = 0;
+      }
+    }
+  return out;
+}
+
+struct ScaledCase {
+  const char* name;
+  int bits, scale, width, height;
+};
+
+class YuvScaledTest : public ::testing::TestWithParam<ScaledCase> {};
+
+TEST_P(YuvScaledTest, GivesTheBytesOfTheScaledPictureConvertedWhole) {
+  const ScaledCase c = GetParam();
+  const Picture picture = RandomPictureOf(c.bits, c.width, c.height, static_cast<unsigned>(c.scale * 31 + c.bits), 1);
+  const Picture reference = ScaledReference(picture, c.bits, c.scale);
+  Planes want(reference.width, reference.height), got(reference.width, reference.height);
+  ConvertXrgbToYuv420Portable(reference.pixels.data(), reference.pitch, reference.width, reference.height,
+                              want.View());
+  std::vector<std::uint8_t> scratch;
+  // Twice through the same room: what one frame leaves there is no matter.
+  for (int frame = 0; frame < 2; ++frame)
+    drelk::platform::ConvertToYuv420Scaled(picture.pixels.data(), picture.pitch, c.width, c.height, c.bits, c.scale,
+                                           got.View(), &scratch);
+  EXPECT_EQ(got.y, want.y);
+  EXPECT_EQ(got.u, want.u);
+  EXPECT_EQ(got.v, want.v);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, YuvScaledTest,
+                         ::testing::Values(ScaledCase{"x32_1", 32, 1, 37, 9}, ScaledCase{"x32_2", 32, 2, 37, 9},
+                                           ScaledCase{"x32_3", 32, 3, 37, 9}, ScaledCase{"x32_8", 32, 8, 11, 3},
+                                           ScaledCase{"x16_1", 16, 1, 37, 9}, ScaledCase{"x16_3", 16, 3, 21, 5}),
+                         [](const ::testing::TestParamInfo<ScaledCase>& p) { return std::string(p.param.name); });
+
+// 5:6:5's full fields are full 8-bit ones: a 16-bit game's white is the
+// video's white (libswscale shifted them, white came out at 231, not 235).
+TEST(YuvColourTest, SixteenBitColoursAreWidenedToTheirFullRange) {
+  struct Colour {
+    std::uint16_t pixel;
+    std::uint8_t r, g, b;
+    double within;
+  };
+  const Colour colours[] = {{0xFFFF, 255, 255, 255, 0.5}, {0x0000, 0, 0, 0, 0.5}, {0xF800, 255, 0, 0, 1},
+                            {0x07E0, 0, 255, 0, 1},       {0x001F, 0, 0, 255, 1}, {0x8410, 132, 130, 132, 1}};
+  for (const Colour& c : colours) {
+    Picture p{18, 2, 36, std::vector<std::uint8_t>(72)};
+    for (std::size_t i = 0; i < p.pixels.size(); i += 2) {
+      p.pixels[i] = static_cast<std::uint8_t>(c.pixel);
+      p.pixels[i + 1] = static_cast<std::uint8_t>(c.pixel >> 8);
+    }
+    Planes out(18, 2);
+    std::vector<std::uint8_t> scratch;
+    drelk::platform::ConvertToYuv420Scaled(p.pixels.data(), p.pitch, 18, 2, 16, 1, out.View(), &scratch);
+    ExpectNear(Bt601(c.r, c.g, c.b), out.Y(17, 1), out.U(8, 0), out.V(8, 0), c.within, std::to_string(c.pixel));
+  }
+}
+
+// Against libswscale (point sampling, as the streams were written before)
+// where averaging and point sampling agree: flat 2 x 2 blocks at scale 1,
+// any picture at scale 2 (each block is one source pixel).
+class YuvSwscaleTest : public ::testing::TestWithParam<ScaledCase> {};
+
+TEST_P(YuvSwscaleTest, MatchesLibswscaleWithinOneStep) {
+  const ScaledCase c = GetParam();
+  const Picture picture = RandomPictureOf(c.bits, c.width, c.height, 7, c.scale == 1 ? 2 : 1);
+  const int width = c.width * c.scale, height = c.height * c.scale;
+  Planes ours(width, height);
+  std::vector<std::uint8_t> scratch;
+  drelk::platform::ConvertToYuv420Scaled(picture.pixels.data(), picture.pitch, c.width, c.height, c.bits, c.scale,
+                                         ours.View(), &scratch);
+
+  SwsContext* sws = sws_getContext(c.width, c.height, c.bits == 16 ? AV_PIX_FMT_RGB565LE : AV_PIX_FMT_BGR0, width,
+                                   height, AV_PIX_FMT_YUV420P, SWS_POINT, nullptr, nullptr, nullptr);
   ASSERT_NE(sws, nullptr);
   Planes theirs(width, height);
   Yuv420Planes view = theirs.View();
@@ -170,7 +273,7 @@ TEST(YuvSwscaleTest, MatchesLibswscaleWithinOneStepOnFlatBlocks) {
   const int sourcePitch[1] = {picture.pitch};
   std::uint8_t* planes[3] = {view.y, view.u, view.v};
   const int pitches[3] = {view.yPitch, view.uPitch, view.vPitch};
-  sws_scale(sws, source, sourcePitch, 0, height, planes, pitches);
+  sws_scale(sws, source, sourcePitch, 0, c.height, planes, pitches);
   sws_freeContext(sws);
 
   int worst = 0;
@@ -183,5 +286,9 @@ TEST(YuvSwscaleTest, MatchesLibswscaleWithinOneStepOnFlatBlocks) {
     }
   EXPECT_LE(worst, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sources, YuvSwscaleTest,
+                         ::testing::Values(ScaledCase{"x32_1", 32, 1, 800, 600}, ScaledCase{"x32_2", 32, 2, 320, 240}),
+                         [](const ::testing::TestParamInfo<ScaledCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
