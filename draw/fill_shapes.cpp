@@ -32,8 +32,10 @@ TraceWindow FillWindow(bool classic) {
 // point rectangles, then each gets its Blt, in the tracer's order. The
 // tracer's state then stays out of the way of the calls, and each call is
 // set up from a rectangle already in memory.
+// Flattened: the tracer and its mirror steps inlined whatever the
+// optimisation level, so the points are laid without a call per step.
 template <class Trace>
-void FillShape(std::uint32_t colour, bool classic, Trace trace) {
+[[gnu::flatten]] void FillShape(std::uint32_t colour, bool classic, Trace trace) {
   if (!AppActive) return;
   DDBLTFX fx;
   std::memset(&fx, 0, sizeof fx);
