@@ -173,8 +173,8 @@ BENCHMARK(SdlTtfPrerenderedBlit)->ArgName("bits")->Arg(8)->Arg(32);
 // The whole system path the demonstration takes per string: PrintText takes
 // the canvas's device context, creates and selects its font, draws, gives
 // the context back and deletes the font.
-void PrintTextStatusLine(benchmark::State& state) {
-  if (!StartHeadlessDisplay(32)) {
+void PrintTextAtDepth(benchmark::State& state, int depth) {
+  if (!StartHeadlessDisplay(depth)) {
     state.SkipWithError("the headless display did not start");
     return;
   }
@@ -184,7 +184,14 @@ void PrintTextStatusLine(benchmark::State& state) {
   }
   ReleaseDirectDraw();
 }
+
+void PrintTextStatusLine(benchmark::State& state) { PrintTextAtDepth(state, 32); }
 BENCHMARK(PrintTextStatusLine);
+
+// The same on an 8-bit (palette) and a 16-bit canvas, where a glyph row is
+// one store of bytes or of 16-bit words.
+void PrintTextStatusLineDepth(benchmark::State& state) { PrintTextAtDepth(state, static_cast<int>(state.range(0))); }
+BENCHMARK(PrintTextStatusLineDepth)->ArgName("bits")->Arg(8)->Arg(16);
 
 }  // namespace
 
