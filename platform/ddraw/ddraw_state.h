@@ -24,9 +24,19 @@ struct DeviceState {
   std::vector<std::uint32_t> convertScratch;  // 8-bit frames turned into x8r8g8b8
 };
 
+// Nearest entries found for colour references, by the colour's low bits:
+// text converts its colour on every string, and a search of 256 entries
+// costs more than drawing the string. Valid because a palette's entries are
+// set once, when it is made.
+struct NearestMemo {
+  std::uint32_t keys[16] = {};  // colour + 1; 0: empty
+  std::uint8_t pixels[16] = {};
+};
+
 struct PaletteState {
   ULONG refs = 1;
   PALETTEENTRY entries[256] = {};
+  mutable NearestMemo nearest;
 };
 
 struct ClipperState {

@@ -35,6 +35,28 @@ const PaletteState* EffectivePalette(const SurfaceState* surface) {
   return nullptr;
 }
 
+namespace {
+
+// Nearest entry by squared distance; the lowest index wins a tie.
+std::uint32_t NearestEntry(const PALETTEENTRY* entries, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  std::uint32_t best = 0;
+  long bestDistance = -1;
+  for (std::uint32_t i = 0; i < 256; ++i) {
+    const long dr = static_cast<long>(entries[i].peRed) - static_cast<long>(r);
+    const long dg = static_cast<long>(entries[i].peGreen) - static_cast<long>(g);
+    const long db = static_cast<long>(entries[i].peBlue) - static_cast<long>(b);
+    const long distance = dr * dr + dg * dg + db * db;
+    if (bestDistance < 0 || distance < bestDistance) {
+      best = i;
+      bestDistance = distance;
+      if (distance == 0) break;
+    }
+  }
+  return best;
+}
+
+}  // namespace
+
 std::uint32_t ColorRefToPixel(COLORREF color, int bitsPerPixel, const PaletteState* palette) {
   const std::uint32_t r = color & 0xFF;
   const std::uint32_t g = (color >> 8) & 0xFF;
@@ -43,21 +65,15 @@ std::uint32_t ColorRefToPixel(COLORREF color, int bitsPerPixel, const PaletteSta
     case 32: return (r << 16) | (g << 8) | b;
     case 16: return ((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3);
     case 8: {
-      const PALETTEENTRY* entries = palette ? palette->entries : DefaultPalette();
-      // Nearest entry by squared distance; the lowest index wins a tie.
-      std::uint32_t best = 0;
-      long bestDistance = -1;
-      for (std::uint32_t i = 0; i < 256; ++i) {
-        const long dr = static_cast<long>(entries[i].peRed) - static_cast<long>(r);
-        const long dg = static_cast<long>(entries[i].peGreen) - static_cast<long>(g);
-        const long db = static_cast<long>(entries[i].peBlue) - static_cast<long>(b);
-        const long distance = dr * dr + dg * dg + db * db;
-        if (bestDistance < 0 || distance < bestDistance) {
-          best = i;
-          bestDistance = distance;
-          if (distance == 0) break;
-        }
-      }
+      // The default palette never changes either.
+      static NearestMemo defaultMemo;
+      NearestMemo& memo = palette ? palette->nearest : defaultMemo;
+      const std::uint32_t key = (color & 0x00FFFFFFu) + 1;
+      const std::size_t slot = (r ^ (g >> 2) ^ (b >> 4)) & 15u;
+      if (memo.keys[slot] == key) return memo.pixels[slot];
+      const std::uint32_t best = NearestEntry(palette ? palette->entries : DefaultPalette(), r, g, b);
+      memo.keys[slot] = key;
+      memo.pixels[slot] = static_cast<std::uint8_t>(best);
       return best;
     }
     default: return 0;
