@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwchar>
+#include <type_traits>
 
+#include "platform/ddraw/stretch_row.h"
 #include "platform/kernels.h"
 
 #if DRELK_X86_KERNELS
@@ -387,6 +389,10 @@ void ScaledCopyPixels(const PixelSpan& dest, const PixelSpan& source, std::uint3
         for (int x = 0; x < sourceWidth; ++x, out += factor) std::fill_n(out, factor, in[x]);
         continue;
       }
+    }
+    if constexpr (!Keyed && std::is_same_v<Pixel, std::uint32_t>) {
+      StretchRow32(out, in, columns, width, sourceWidth);
+      continue;
     }
     for (int x = 0; x < width; ++x) {
       const Pixel p = in[columns[x]];
