@@ -400,17 +400,17 @@ TEST_F(FontEngineTest, EveryMaskWriterDrawsExactlyTheGlyphRuns) {
     ++formsRun;
     for (int bpp : {1, 2, 4}) {
       const std::uint32_t ink = 0xA1B2C3D4u;
+      // No guard border: the memory ends with the last row, so a writer
+      // that reached past the target would be seen under the address
+      // sanitizer, and a changed byte anywhere by the compare.
+      Canvas patterned(w, h, bpp, 0);
+      patterned.FillPattern();
       for (const SizedFont* font : fonts) {
         for (int first = 0; first < 256; first += 8) {
           std::uint8_t text[8];
           for (int i = 0; i < 8; ++i) text[i] = static_cast<std::uint8_t>(first + i);
           for (const auto& p : positions) {
-            // No guard border: the memory ends with the last row, so a
-            // writer that reached past the target would be seen under the
-            // address sanitizer, and a changed byte anywhere by the compare.
-            Canvas got(w, h, bpp, 0), want(w, h, bpp, 0);
-            got.FillPattern();
-            want.FillPattern();
+            Canvas got = patterned, want = patterned;
             DrawTextWith(form, font, text, 8, p[0], p[1], got.Target(), ink, false, 0);
             long long pen = p[0];
             for (std::uint8_t byte : text) {
