@@ -36,9 +36,10 @@ file(GLOB DRELK_PLATFORM_SOURCES CONFIGURE_DEPENDS platform/backend/web/*.cpp)
 list(PREPEND DRELK_PLATFORM_SOURCES ${DRELK_CORE_PLATFORM_SOURCES})
 list(FILTER DRELK_PLATFORM_SOURCES EXCLUDE REGEX "/platform/gdi/font_lookup_fontconfig\\.cpp$")
 # Capture into video files needs FFmpeg's libraries, which a page has not:
-# the form that refuses with the reason.
+# the form that refuses with the reason, and none of the encoder module's
+# own files (its loader, entry, colour conversion and quantiser).
 file(GLOB DRELK_CAPTURE_SOURCES CONFIGURE_DEPENDS platform/capture/*.cpp)
-list(FILTER DRELK_CAPTURE_SOURCES EXCLUDE REGEX "/(encoder|encoder_loader|encoder_module)\\.cpp$")
+list(FILTER DRELK_CAPTURE_SOURCES EXCLUDE REGEX "/(encoder|encoder_loader|encoder_module|quantise|yuv)\\.cpp$")
 
 # WebAssembly SIMD: the portable loops of the pixel and mixing kernels are
 # vectorised by the compiler (the x86 kernels are left out, platform/kernels.h).
