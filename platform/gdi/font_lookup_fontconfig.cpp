@@ -134,13 +134,15 @@ void LoadFontsAhead() {
   Lookup& l = TheLookup();
   if (l.config || l.configFailed || l.ahead.joinable()) return;
   l.ahead = std::thread([&l] {
-#if defined(SCHED_IDLE)
-    // Only time no other thread wants: on one core the start-up's own work
-    // goes first, and the load fills its waits (for the X server, for the
-    // window to be placed). A lookup that needs the load waits for it, and
-    // the core it leaves idle runs it.
+#if defined(SCHED_BATCH)
+    // A batch thread does not cut into the start-up's own work when it
+    // wakes, and the load fills the start-up's waits (for the X server, for
+    // the window to be placed). Not the idle class: a lookup that waits for
+    // the load would wait as long as the machine is busy with anything else
+    // (seconds under a parallel build), and a process without privileges
+    // cannot lift a thread out of that class again.
     const sched_param none{};
-    pthread_setschedparam(pthread_self(), SCHED_IDLE, &none);
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &none);
 #endif
     l.aheadConfig = FcInitLoadConfigAndFonts();
   });

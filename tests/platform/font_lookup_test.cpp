@@ -8,13 +8,17 @@
 // the Latin letters in some of them.
 #include <gtest/gtest.h>
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/gdi/font_engine.h"
@@ -93,6 +97,40 @@ TEST(FontLookup, TheConfigurationLoadedAheadIsTheOneUsed) {
   EXPECT_EQ(FaceName(FindFont(12, 700, false, "Arial Cyr")), "DejaVu Sans Bold");
   ::testing::internal::GetCapturedStderr();
   ResetFontEngine();
+  EXPECT_EQ(FaceName(FindFont(12, 700, false, "Arial Cyr")), "Liberation Sans Bold");
+  ResetFontEngine();
+}
+
+// A wait for the load ahead ends while the core is busy with other work: on
+// one core beside two threads that never yield, the load still gets its share.
+// (A loader of the idle scheduling class waited there for as long as the
+// spinning went on: seconds under a parallel build, the fatal box's start
+// among the waiters: 2 s and more here, against 50 ms.) The bound is a hang's.
+TEST(FontLookup, AWaitForTheLoadAheadEndsBesideABusyCore) {
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  int cpu = 0;
+  while (!CPU_ISSET(cpu, &all)) ++cpu;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);  // threads made from here inherit it
+  ResetFontEngine();
+  std::atomic<bool> stop{false};
+  auto spin = [&stop] {
+    while (!stop.load(std::memory_order_relaxed)) {
+    }
+  };
+  std::thread spinners[] = {std::thread(spin), std::thread(spin)};
+  const auto start = std::chrono::steady_clock::now();
+  LoadFontsAhead();
+  FinishFontsAhead();
+  const auto took = std::chrono::steady_clock::now() - start;
+  stop = true;
+  for (std::thread& spinner : spinners) spinner.join();
+  ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+  EXPECT_LT(took, std::chrono::milliseconds(500))
+      << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
   EXPECT_EQ(FaceName(FindFont(12, 700, false, "Arial Cyr")), "Liberation Sans Bold");
   ResetFontEngine();
 }
