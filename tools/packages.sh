@@ -2,7 +2,7 @@
 # missing ones (apt-get as root, through sudo otherwise). Sourced by the
 # run-demo and run-tests scripts.
 
-DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core"
+DRELK_BUILD_PACKAGES="g++ cmake ninja-build pkg-config libsdl2-dev libx11-dev libxext-dev libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core"
 DRELK_TEST_PACKAGES="libgtest-dev xvfb xdotool x11-apps python3 sox clang libclang-rt-14-dev"
 # git: the FetchContent test fetches Drelk from a file:// Git repository.
 DRELK_TEST_PACKAGES="$DRELK_TEST_PACKAGES git"

@@ -190,6 +190,10 @@ bool Sdl2MapScreen(Sdl2State& state, int width, int height, int bitsPerPixel, st
   if (!screen || SDL_MUSTLOCK(screen) || screen->w != width || screen->h != height) return false;
   if (screen->format->format != Sdl2FrameFormat(bitsPerPixel)) return false;
   Sdl2FitViewport(state, screen->w, screen->h);
+  // Where frames can be put without waiting for the X server, the primary
+  // surface keeps memory of its own: the copy out of it into a free image
+  // costs less than the wait.
+  if (Sdl2OverlapReady(state, width, height, bitsPerPixel)) return false;
   state.mappedPixels = screen->pixels;
   *pixels = static_cast<std::uint8_t*>(screen->pixels);
   *pitch = screen->pitch;
@@ -231,7 +235,11 @@ static void Sdl2ShowFrame(Sdl2State& state, const FrameView& frame) {
   const Sdl2Box& view = state.viewport;
   const bool sameShape = view.w == frame.width && view.h == frame.height && view.x == 0 &&
                          view.y == 0 && screen->w == frame.width && screen->h == frame.height;
-  if (sameShape && screen->format->format == Sdl2FrameFormat(frame.bitsPerPixel)) {
+  const bool sameFormat = screen->format->format == Sdl2FrameFormat(frame.bitsPerPixel);
+  if (sameShape && sameFormat && Sdl2OverlapPresent(state, frame)) return;
+  // SDL's put must not overtake one of ours still on its way.
+  Sdl2OverlapSettle(state);
+  if (sameShape && sameFormat) {
     const bool lock = SDL_MUSTLOCK(screen);
     if (lock && SDL_LockSurface(screen) != 0) return Sdl2PresentFailed(state, "SDL_LockSurface");
     Sdl2CopyRows(frame, screen);

@@ -181,6 +181,8 @@ void Sdl2ReleaseDisplay(Sdl2State& state) {
   state.frameSurfacePitch = 0;
   state.frameSurfaceBits = 0;
   Sdl2StopRenderer(state);
+  Sdl2OverlapStop(state);
+  state.overlapRefused = false;
   state.presentFailureSaid = false;
   // Destroying a full-screen window gives the desktop its mode back.
   if (state.window) {

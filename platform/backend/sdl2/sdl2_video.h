@@ -19,6 +19,8 @@
 
 namespace drelk::platform {
 
+struct Sdl2Overlap;
+
 struct Sdl2State {
   bool videoStarted = false;
   bool cursorVisible = true;  // applied whenever SDL may have reset it
@@ -61,6 +63,11 @@ struct Sdl2State {
   // memory (see Sdl2MapScreen); null when not lent.
   void* mappedPixels = nullptr;
 
+  // The X11 present that does not wait for the server's copy
+  // (sdl2_overlap.cpp); refused once it cannot be had for this window.
+  Sdl2Overlap* overlap = nullptr;
+  bool overlapRefused = false;
+
   // Where the desktop's format has no window surface (a 30-bit desktop):
   // frames go through a renderer and a texture instead.
   SDL_Renderer* renderer = nullptr;
@@ -92,6 +99,16 @@ bool Sdl2PrepareScreen(Sdl2State& state, std::string* why);
 void Sdl2Present(Sdl2State& state, const FrameView& frame);
 // One line on stderr, the first time showing a frame fails.
 void Sdl2PresentFailed(Sdl2State& state, const char* what);
+
+// sdl2_overlap.cpp: an unscaled frame of the window's size and format is
+// copied into a shared-memory image of our own and put without waiting for
+// the X server; false (nothing done) where that cannot be had. Settle waits
+// until the server is done with every image put; Stop releases them (before
+// the window goes).
+bool Sdl2OverlapReady(Sdl2State& state, int width, int height, int bitsPerPixel);
+bool Sdl2OverlapPresent(Sdl2State& state, const FrameView& frame);
+void Sdl2OverlapSettle(Sdl2State& state);
+void Sdl2OverlapStop(Sdl2State& state);
 
 // sdl2_present_renderer.cpp: the renderer way, for desktops without a window
 // surface.
