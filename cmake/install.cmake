@@ -92,7 +92,7 @@ if(DRELK_SHARED_LIBS)
   set(DRELK_PC_CFLAGS "")
 else()
   set(DRELK_PC_LIBS "-L\${libdir} -ldrelk")
-  set(DRELK_PC_REQUIRES "sdl2 freetype2 fontconfig")
+  set(DRELK_PC_REQUIRES "sdl2 x11 xext freetype2 fontconfig")
   # FFmpeg is the capture module's (opened with dlopen), not the game's.
   set(DRELK_PC_LIBS_PRIVATE "")
   foreach(lib IN LISTS CMAKE_DL_LIBS)
