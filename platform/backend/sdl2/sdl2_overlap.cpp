@@ -135,9 +135,18 @@ Sdl2Overlap* Open(SDL_Window* sdlWindow, int width, int height, int bytesPerPixe
   return o;
 }
 
-// Waits for the server to be done with image i.
-bool WaitFor(Sdl2Overlap& o, Sdl2Overlap::Image& i) {
+// Waits for the server to be done with image i. A put the server refused
+// sends no completion: once a round trip has brought in every event our
+// requests made and none is left, nothing is in flight any more.
+void WaitFor(Sdl2Overlap& o, Sdl2Overlap::Image& i) {
   while (i.inFlight) {
+    if (XPending(o.display) == 0) {
+      XSync(o.display, False);
+      if (XPending(o.display) == 0) {
+        for (auto& each : o.images) each.inFlight = false;
+        return;
+      }
+    }
     XEvent event;
     XNextEvent(o.display, &event);
     if (event.type != o.completionEvent) continue;
@@ -146,7 +155,6 @@ bool WaitFor(Sdl2Overlap& o, Sdl2Overlap::Image& i) {
       if (each.shm.shmseg == done.shmseg) each.inFlight = false;
     }
   }
-  return true;
 }
 
 }  // namespace
