@@ -57,14 +57,16 @@ finish() {
   exit 0
 }
 
-# start_xvfb WxHxD: a private X server on a free display; sets DISPLAY.
-# -ardelay 60000: no auto-repeat of held keys (it starts after ~660 ms).
+# start_xvfb WxHxD [Xvfb options...]: a private X server on a free display;
+# sets DISPLAY. -ardelay 60000: no auto-repeat of held keys (it starts after
+# ~660 ms).
 start_xvfb() {
-  local fdfile="$E2E_TMP/display"
+  local fdfile="$E2E_TMP/display" screen=$1
+  shift
   # A test that starts a second server must not read the first one's number
   # before the new server's redirection has emptied the file.
   rm -f "$fdfile"
-  Xvfb -displayfd 3 -screen 0 "$1" -ardelay 60000 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$screen" -ardelay 60000 -nolisten tcp "$@" 3>"$fdfile" >/dev/null 2>&1 &
   E2E_XVFB_PID=$!
   local i
   for i in $(seq 100); do
