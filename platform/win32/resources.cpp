@@ -10,6 +10,7 @@
 
 #include "platform/backend/video.h"
 #include "platform/diagnostics.h"
+#include "platform/gdi/font_engine.h"
 #include "platform/win32/cp1251.h"
 #include "platform/win32/queue.h"
 
@@ -137,6 +138,10 @@ int MessageBoxA(HWND, LPCSTR text, LPCSTR caption, UINT) {
   Res().boxes.push_back(ShownMessageBox{bodyText, captionText});
   const std::string body = Cp1251ToUtf8(bodyText.data(), bodyText.size());
   const std::string title = Cp1251ToUtf8(captionText.data(), captionText.size());
+  // A box may be shown from a process forked for it (SDL's is): no thread of
+  // ours may be in the middle of the fonts' load ahead then, whose locks the
+  // child would inherit held and could wait on for ever.
+  FinishFontsAhead();
   if (!CurrentVideo().ShowMessageBox(body.c_str(), title.c_str()))
     std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
   return IDOK;
