@@ -48,7 +48,15 @@ done
 geometry=$(echo "$box" | grep -oE '[0-9]+x[0-9]+\+[0-9]+\+[0-9]+' | head -n 1)
 IFS='x+' read -r w h x y <<<"$geometry"
 xdotool mousemove $((x + w / 2)) $((y + h / 2))
-xdotool key Return
+# A box just made may not take keys yet: Return again each second until the
+# game has ended, for up to 10 s.
+for _ in $(seq 10); do
+  xdotool key Return
+  for _ in $(seq 10); do
+    kill -0 "$E2E_GAME_PID" 2>/dev/null || break 2
+    sleep 0.1
+  done
+done
 wait_game 10
 [ "$E2E_STATUS" = 1 ] || fail "8 bits: exit status $E2E_STATUS, expected 1"
 grep -q '^drelk: the desktop cannot show frames: ' "$E2E_TMP/game.err" ||
